@@ -1,0 +1,90 @@
+#include "platform/base/log.h"
+
+#include <cstdio>
+
+namespace platform {
+
+std::string_view log_level_name(LogLevel level) {
+    switch (level) {
+        case LogLevel::error: return "Error";
+        case LogLevel::assert_: return "Assert";
+        case LogLevel::warning: return "Warning";
+        case LogLevel::log: return "Log";
+        case LogLevel::exception: return "Exception";
+    }
+    return "Log";
+}
+
+Log& Log::instance() {
+    static Log log;
+    return log;
+}
+
+Log::Log() = default;
+
+Log::~Log() {
+    if (file_) std::fclose(file_);
+}
+
+void Log::write(LogLevel level, std::string_view message) {
+    std::vector<Listener> to_call;
+    LogRecord record{level, std::string(message), {}};
+    {
+        std::lock_guard lock(mutex_);
+        if (echo_) std::fprintf(stderr, "[%s] %s\n", log_level_name(level).data(), record.message.c_str());
+        if (file_) {
+            std::fprintf(file_, "[%s] %s\n", log_level_name(level).data(), record.message.c_str());
+            std::fflush(file_);
+        }
+        if (history_.size() >= history_limit) history_.erase(history_.begin(), history_.begin() + history_limit / 4);
+        history_.push_back(record);
+        for (auto& [id, l] : listeners_) to_call.push_back(l);
+    }
+    // listeners outside the lock, so one may log in turn without deadlocking other threads
+    for (auto& l : to_call) l(record);
+}
+
+Log::ListenerId Log::add_listener(Listener listener) {
+    std::lock_guard lock(mutex_);
+    listeners_.emplace_back(next_id_, std::move(listener));
+    return next_id_++;
+}
+
+void Log::remove_listener(ListenerId id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(listeners_, [id](auto& p) { return p.first == id; });
+}
+
+void Log::set_echo_to_stderr(bool on) {
+    std::lock_guard lock(mutex_);
+    echo_ = on;
+}
+
+bool Log::open_file(const std::string& path, std::string* error) {
+    std::lock_guard lock(mutex_);
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    file_path_.clear();
+    if (path.empty()) return true;
+    file_ = std::fopen(path.c_str(), "a");
+    if (!file_) {
+        if (error) *error = "cannot open log file " + path;
+        return false;
+    }
+    file_path_ = path;
+    return true;
+}
+
+std::vector<LogRecord> Log::history() const {
+    std::lock_guard lock(mutex_);
+    return history_;
+}
+
+void Log::clear_history() {
+    std::lock_guard lock(mutex_);
+    history_.clear();
+}
+
+}  // namespace platform
