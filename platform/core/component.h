@@ -1,0 +1,126 @@
+#pragma once
+// The base of every behaviour. The engine calls the hooks in the usual order:
+//   awake -> on_enable -> start (before the first frame it is live in) -> every frame:
+//   fixed_update (per physics step), update, late_update, on_gui -> on_disable -> on_destroy.
+// Hooks a component does not override cost nothing after the first frame.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/routine.h"
+#include "platform/core/tracked.h"
+
+namespace platform {
+
+class Collider;
+class Engine;
+class GameObject;
+class Gui;
+class Transform;
+class ObjectRemap;
+
+class Component : public Tracked {
+public:
+    Component() = default;
+    Component(const Component& other);  // copies the component's settings, not its runtime state
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    GameObject& game_object() const { return *object_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    const std::string& name() const;  // the object's name
+
+    // A disabled component gets no frame hooks; its routines keep running (only deactivating the
+    // object stops them).
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool on);
+    bool is_active_and_enabled() const;
+
+    // Lifecycle hooks.
+    virtual void awake() {}
+    virtual void on_enable() {}
+    virtual void start() {}
+    virtual void update() { default_hooks_ |= hook_update; }
+    virtual void late_update() { default_hooks_ |= hook_late_update; }
+    virtual void fixed_update() { default_hooks_ |= hook_fixed_update; }
+    virtual void on_gui(Gui&) { default_hooks_ |= hook_gui; }
+    virtual void on_disable() {}
+    virtual void on_destroy() {}
+    virtual void on_trigger_enter(Collider&) {}
+    virtual void on_trigger_exit(Collider&) {}
+    virtual void on_application_focus(bool) {}
+    virtual void on_application_pause(bool) {}
+    // Called for components that asked with listen_transform_changes(), once until the object's
+    // world pose is read again.
+    virtual void on_transform_changed() {}
+
+    // Copying for templates: a copy of the same type with the same settings.
+    virtual std::unique_ptr<Component> clone() const = 0;
+    // After a template is copied, references into the template's hierarchy are pointed at the copies.
+    virtual void remap_references(const ObjectRemap&) {}
+
+    // Waiting routines owned by this component.
+    RoutineHandle start_routine(Routine routine);
+    void stop_routine(const RoutineHandle& handle);
+    void stop_all_routines();
+
+    // Methods callable by name: scheduled calls and named messages (one text argument).
+    template <class D>
+    void register_method(std::string method, void (D::*fn)()) {
+        methods_[std::move(method)] = [fn](Component& c, const std::string&) { (static_cast<D&>(c).*fn)(); };
+    }
+    template <class D>
+    void register_method(std::string method, void (D::*fn)(const std::string&)) {
+        methods_[std::move(method)] = [fn](Component& c, const std::string& a) { (static_cast<D&>(c).*fn)(a); };
+    }
+    void register_method(std::string method, std::function<void(Component&, const std::string&)> fn) {
+        methods_[std::move(method)] = std::move(fn);
+    }
+    bool has_method(const std::string& method) const { return methods_.count(method) != 0; }
+    // Calls a registered method now; false when there is none by that name.
+    bool call_method(const std::string& method, const std::string& argument = {});
+
+    // Scheduled calls of registered methods, in game time. They go on while the object is inactive
+    // and end with the component.
+    void invoke(const std::string& method, double delay);
+    void invoke_repeating(const std::string& method, double delay, double rate);
+    void cancel_invoke();
+    void cancel_invoke(const std::string& method);
+    bool is_invoking() const;
+    bool is_invoking(const std::string& method) const;
+
+    // Engine use.
+    enum Hook : unsigned { hook_update = 1, hook_late_update = 2, hook_fixed_update = 4, hook_gui = 8 };
+    bool hook_is_default(Hook h) const { return (default_hooks_ & h) != 0; }
+    void listen_transform_changes();
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enable_delivered_ = false;  // on_enable sent and not yet matched by on_disable
+    bool started_ = false;
+    bool destroy_pending_ = false;
+    bool destroyed_ = false;
+    unsigned default_hooks_ = 0;
+    std::map<std::string, std::function<void(Component&, const std::string&)>> methods_;
+};
+
+// Implements clone() with the derived type's copy constructor:
+//   class Spinner : public ComponentOf<Spinner> { ... };
+//   class Image : public ComponentOf<Image, Graphic> { ... };
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace platform

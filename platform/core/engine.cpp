@@ -1,0 +1,672 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/base/log.h"
+
+namespace platform {
+namespace {
+Engine* g_current = nullptr;
+}
+
+void ObjectRemap::remap(Transform*& t) const {
+    if (!t) return;
+    if (auto* copy = find(&t->game_object())) t = &static_cast<GameObject*>(copy)->transform();
+}
+
+Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), routines_(time_) {
+    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    previous_current_ = g_current;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // objects first: their components may still talk to systems as they go
+    in_frame_ = true;
+    std::vector<Scene*> scenes = all_scenes();
+    for (auto* s : scenes)
+        while (!s->roots_.empty()) destroy_now(*s->roots_.back());
+    flush_destroy();
+    in_frame_ = false;
+    active_owned_.reset();
+    persistent_.reset();
+    systems_.clear();
+    if (g_current == this) g_current = previous_current_;
+}
+
+Engine* Engine::current() { return g_current; }
+
+std::vector<Scene*> Engine::all_scenes() const {
+    std::vector<Scene*> out;
+    if (active_) out.push_back(active_);
+    out.push_back(persistent_.get());
+    return out;
+}
+
+// --- objects -------------------------------------------------------------------------------------
+
+void Engine::adopt_root(std::unique_ptr<GameObject> o, Scene& s) {
+    o->parent_ = nullptr;
+    o->scene_ = &s;
+    s.roots_.push_back(std::move(o));
+}
+
+std::unique_ptr<GameObject> Engine::detach(GameObject& o) {
+    auto& list = o.parent_ ? o.parent_->children_ : o.scene()->roots_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &o) {
+            auto out = std::move(*it);
+            list.erase(it);
+            out->parent_ = nullptr;
+            out->scene_ = nullptr;
+            return out;
+        }
+    return nullptr;
+}
+
+Scene& Engine::ensure_active_scene() {
+    if (!active_) {
+        // objects made before any scene opened live in an untitled one
+        active_owned_ = std::make_unique<Scene>("Untitled", -1);
+        active_ = active_owned_.get();
+    }
+    return *active_;
+}
+
+GameObject& Engine::create_object(std::string name, GameObject* parent) {
+    auto o = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *o;
+    if (parent) {
+        o->parent_ = parent;
+        o->active_in_hierarchy_ = parent->active_in_hierarchy_;
+        parent->children_.push_back(std::move(o));
+    } else {
+        adopt_root(std::move(o), ensure_active_scene());
+    }
+    return ref;
+}
+
+std::unique_ptr<GameObject> Engine::copy_tree(const GameObject& src, ObjectRemap& remap,
+                                              std::vector<Component*>& made) {
+    auto o = std::make_unique<GameObject>(*this, src.name_);
+    o->active_self_ = src.active_self_;
+    o->transform_.copy_local_from(src.transform_);
+    remap.add(&src, o.get());
+    for (auto& c : src.components_) {
+        if (c->destroyed_) continue;
+        auto copy = c->clone();
+        copy->object_ = o.get();
+        remap.add(c.get(), copy.get());
+        made.push_back(copy.get());
+        o->components_.push_back(std::move(copy));
+    }
+    for (auto& ch : src.children_) {
+        if (ch->destroy_pending_) continue;
+        auto kid = copy_tree(*ch, remap, made);
+        kid->parent_ = o.get();
+        o->children_.push_back(std::move(kid));
+    }
+    return o;
+}
+
+GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) {
+    ObjectRemap remap;
+    std::vector<Component*> made;
+    auto tree = copy_tree(original, remap, made);
+    GameObject& ref = *tree;
+    if (parent) {
+        tree->parent_ = parent;
+        parent->children_.push_back(std::move(tree));
+    } else {
+        tree->transform_.set_local_position(original.transform_.position());
+        tree->transform_.set_local_rotation(original.transform_.rotation());
+        tree->transform_.set_local_scale(original.transform_.lossy_scale());
+        adopt_root(std::move(tree), ensure_active_scene());
+    }
+    ref.set_name(original.name_ + "(Clone)");
+    for (auto* c : made) c->remap_references(remap);
+    // the copy starts inactive in the hierarchy's eyes, then comes alive top-down like a loaded scene
+    std::vector<GameObject*> stack{&ref};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->active_in_hierarchy_ = false;
+        for (auto& ch : o->children_) stack.push_back(ch.get());
+    }
+    {
+        AwakeBatch batch(*this);
+        ref.refresh_active(parent ? parent->active_in_hierarchy_ : true);
+    }
+    return ref;
+}
+
+void Engine::destroy(GameObject& object, double delay) {
+    if (delay > 0) {
+        delayed_destroy_.emplace_back(time_.time + delay, Ref<GameObject>(object));
+        return;
+    }
+    if (object.destroy_pending_) return;
+    object.destroy_pending_ = true;
+    destroy_objects_.emplace_back(object);
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroy_pending_ || component.destroyed_) return;
+    component.destroy_pending_ = true;
+    destroy_components_.emplace_back(component);
+}
+
+void Engine::destroy_immediate(GameObject& object) { destroy_now(object); }
+
+void Engine::dont_destroy_on_load(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    if (root != &object)
+        Log::instance().warning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+    if (root->scene_ == persistent_.get()) return;
+    auto owned = detach(*root);
+    adopt_root(std::move(owned), *persistent_);
+}
+
+GameObject* Engine::find_in(GameObject& o, std::string_view name) const {
+    if (!o.active_in_hierarchy_) return nullptr;
+    if (o.name_ == name) return &o;
+    for (auto& c : o.children_)
+        if (auto* f = find_in(*c, name)) return f;
+    return nullptr;
+}
+
+GameObject* Engine::find(std::string_view name) const {
+    const auto slash = name.find('/');
+    if (slash != std::string_view::npos) {
+        std::string_view path = name;
+        if (path.front() == '/') path.remove_prefix(1);
+        const auto first = path.substr(0, path.find('/'));
+        const auto rest = path.find('/') == std::string_view::npos ? std::string_view{} : path.substr(path.find('/') + 1);
+        for (auto* s : all_scenes())
+            for (auto& r : s->roots_)
+                if (r->name_ == first && r->active_in_hierarchy_) {
+                    Transform* t = r->transform_.find(rest);
+                    if (t && t->game_object().active_in_hierarchy()) return &t->game_object();
+                }
+        return nullptr;
+    }
+    for (auto* s : all_scenes())
+        for (auto& r : s->roots_)
+            if (auto* f = find_in(*r, name)) return f;
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::find_all(std::string_view name) const {
+    std::vector<GameObject*> out;
+    std::vector<GameObject*> stack;
+    for (auto* s : all_scenes()) {
+        for (auto it = s->roots_.rbegin(); it != s->roots_.rend(); ++it) stack.push_back(it->get());
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (o->name_ == name) out.push_back(o);
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+        }
+    }
+    return out;
+}
+
+// --- lifecycle -------------------------------------------------------------------------------------
+
+void Engine::component_attached(Component& c) {
+    if (c.object_->active_in_hierarchy_) wake(c);
+}
+
+void Engine::wake(Component& c) {
+    if (c.awoken_ || c.destroyed_) return;
+    if (awake_batch_depth_ > 0) {
+        awake_queue_.push_back(&c);
+        return;
+    }
+    c.awoken_ = true;
+    update_list_.push_back(&c);
+    late_list_.push_back(&c);
+    fixed_list_.push_back(&c);
+    gui_list_.push_back(&c);
+    start_list_.push_back(&c);
+    c.awake();
+    enable(c);
+}
+
+void Engine::close_awake_batch() {
+    if (--awake_batch_depth_ > 0) return;
+    auto queue = std::move(awake_queue_);
+    awake_queue_.clear();
+    // the queue holds components in creation order; a component destroyed meanwhile is marked
+    for (auto* c : queue)
+        if (!c->destroyed_ && c->object_->active_in_hierarchy_) wake(*c);
+}
+
+void Engine::enable(Component& c) {
+    if (c.enable_delivered_ || !c.enabled_ || !c.awoken_ || c.destroyed_ || !c.object_->active_in_hierarchy_) return;
+    c.enable_delivered_ = true;
+    c.on_enable();
+}
+
+void Engine::disable(Component& c) {
+    if (!c.enable_delivered_) return;
+    c.enable_delivered_ = false;
+    c.on_disable();
+}
+
+void Engine::object_activated(GameObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (!o.active_in_hierarchy_) return;  // a hook switched it off again
+        if (!c.awoken_)
+            wake(c);
+        else
+            enable(c);
+    }
+}
+
+void Engine::object_deactivating(GameObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        disable(c);
+        routines_.stop_all(&c);
+    }
+}
+
+void Engine::retire(Component& c) {
+    if (c.destroyed_) return;
+    disable(c);
+    routines_.stop_all(&c);
+    cancel_invocations(c, nullptr);
+    if (c.awoken_) c.on_destroy();
+    c.destroyed_ = true;
+}
+
+namespace {
+std::vector<std::unique_ptr<GameObject>>& graveyard() {
+    static thread_local std::vector<std::unique_ptr<GameObject>> g;
+    return g;
+}
+}  // namespace
+
+void Engine::destroy_now(GameObject& o) {
+    // every component below says goodbye (parents first), then the tree leaves its owner
+    std::vector<GameObject*> order{&o};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (auto& ch : order[i]->children_) order.push_back(ch.get());
+    for (auto* x : order) {
+        x->destroy_pending_ = true;
+        for (std::size_t i = 0; i < x->components_.size(); ++i) disable(*x->components_[i]);
+    }
+    for (auto* x : order)
+        for (std::size_t i = 0; i < x->components_.size(); ++i) retire(*x->components_[i]);
+    for (auto* x : order) x->active_in_hierarchy_ = false;
+    if (auto owned = detach(o)) graveyard().push_back(std::move(owned));
+}
+
+void Engine::destroy_component_now(Component& c) {
+    retire(c);
+    auto& list = c.object_->components_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &c) {
+            auto dead = std::move(*it);
+            list.erase(it);
+            // park it on a throwaway object so it lives until the lists are clean
+            auto holder = std::make_unique<GameObject>(*this, "");
+            dead->object_ = holder.get();
+            holder->components_.push_back(std::move(dead));
+            graveyard().push_back(std::move(holder));
+            break;
+        }
+}
+
+void Engine::flush_destroy() {
+    for (int round = 0; round < 16 && (!destroy_objects_.empty() || !destroy_components_.empty()); ++round) {
+        auto objects = std::move(destroy_objects_);
+        destroy_objects_.clear();
+        auto comps = std::move(destroy_components_);
+        destroy_components_.clear();
+        for (auto& r : comps)
+            if (auto* c = r.get(); c && !c->destroyed_) destroy_component_now(*c);
+        for (auto& r : objects)
+            if (auto* o = r.get()) destroy_now(*o);
+    }
+    if (graveyard().empty()) return;
+    auto dead = [](Component* c) { return c == nullptr || c->destroyed_; };
+    for (auto* list : {&update_list_, &late_list_, &fixed_list_, &gui_list_, &start_list_}) std::erase_if(*list, dead);
+    std::erase_if(awake_queue_, dead);
+    auto bodies = std::move(graveyard());
+    graveyard().clear();
+    bodies.clear();  // destructors may queue more; the next flush takes them
+    retired_scenes_.clear();
+}
+
+void Engine::flush_start() {
+    std::vector<Component*> waiting;
+    for (std::size_t i = 0; i < start_list_.size(); ++i) {
+        Component* c = start_list_[i];
+        if (c->destroyed_) continue;
+        if (!c->is_active_and_enabled()) {
+            waiting.push_back(c);
+            continue;
+        }
+        c->started_ = true;
+        c->start();
+    }
+    start_list_ = std::move(waiting);
+}
+
+template <class F>
+void Engine::run_hook(std::vector<Component*>& list, Component::Hook hook, F&& call) {
+    bool pruned = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c || c->destroyed_ || !c->started_ || !c->enabled_ || !c->object_->active_in_hierarchy_) continue;
+        call(*c);
+        if (c->hook_is_default(hook)) {
+            list[i] = nullptr;
+            pruned = true;
+        }
+    }
+    if (pruned) std::erase(list, nullptr);
+}
+
+// --- scheduled calls ---------------------------------------------------------------------------------
+
+void Engine::add_invocation(Component& c, const std::string& method, double delay, double rate) {
+    invocations_.push_back({Ref<Component>(c), method, time_.time + std::max(0.0, delay), std::max(0.0, rate),
+                            next_invocation_++});
+}
+
+void Engine::cancel_invocations(const Component& c, const std::string* method) {
+    std::erase_if(invocations_, [&](const Invocation& i) {
+        return i.target.get() == &c && (!method || i.method == *method);
+    });
+}
+
+bool Engine::has_invocation(const Component& c, const std::string* method) const {
+    return std::any_of(invocations_.begin(), invocations_.end(), [&](const Invocation& i) {
+        return i.target.get() == &c && (!method || i.method == *method);
+    });
+}
+
+void Engine::run_invocations() {
+    // earliest first; calls made now that are due now wait for the next frame
+    std::vector<Invocation> due;
+    std::erase_if(invocations_, [&](const Invocation& i) {
+        if (!i.target) return true;
+        if (i.due > time_.time + time_epsilon) return false;
+        due.push_back(i);
+        return true;
+    });
+    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    for (auto& i : due) {
+        Component* c = i.target.get();
+        if (!c || c->destroyed_) continue;
+        if (i.rate > 0) invocations_.push_back({i.target, i.method, i.due + i.rate, i.rate, i.order});
+        if (!c->call_method(i.method))
+            Log::instance().error("Trying to Invoke method: " + c->name() + "." + i.method + " couldn't be called.");
+    }
+}
+
+// --- scenes --------------------------------------------------------------------------------------------
+
+int Engine::register_scene(std::string name, std::function<void(Engine&)> build) {
+    registered_.push_back({std::move(name), std::move(build)});
+    return static_cast<int>(registered_.size()) - 1;
+}
+
+int Engine::scene_index(const std::string& name) const {
+    for (std::size_t i = 0; i < registered_.size(); ++i)
+        if (registered_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+void report_missing_scene(const std::string& what) {
+    Log::instance().error("Scene '" + what +
+                          "' couldn't be loaded because it has not been added to the build settings.");
+}
+}  // namespace
+
+bool Engine::load_scene(const std::string& name) {
+    const int index = scene_index(name);
+    if (index < 0) {
+        report_missing_scene(name);
+        return false;
+    }
+    return load_scene(index);
+}
+
+bool Engine::load_scene(int build_index) {
+    if (build_index < 0 || build_index >= scene_count_in_build()) {
+        report_missing_scene("#" + std::to_string(build_index));
+        return false;
+    }
+    if (in_frame_)
+        pending_load_ = build_index;
+    else
+        do_load(build_index);
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> Engine::load_scene_async(const std::string& name) {
+    const int index = scene_index(name);
+    if (index < 0) {
+        report_missing_scene(name);
+        return nullptr;
+    }
+    return load_scene_async(index);
+}
+
+std::shared_ptr<AsyncOperation> Engine::load_scene_async(int build_index) {
+    if (build_index < 0 || build_index >= scene_count_in_build()) {
+        report_missing_scene("#" + std::to_string(build_index));
+        return nullptr;
+    }
+    // loads over two frame ends: first "read" (progress 0.9), then activation when allowed
+    return start_async([this, build_index, polls = 0](AsyncOperation& op) mutable {
+        if (++polls == 1) {
+            op.set_progress(0.9f);
+            return false;
+        }
+        if (!op.allow_scene_activation) return false;
+        do_load(build_index);
+        op.set_progress(1.0f);
+        return true;
+    });
+}
+
+void Engine::do_load(int index) {
+    for (auto* s : systems_order_) s->scene_unloading();
+    const bool was = in_frame_;
+    in_frame_ = true;
+    if (active_)
+        while (!active_->roots_.empty()) destroy_now(*active_->roots_.back());
+    // the old scene object outlives this call: components being retired may still ask for it
+    auto old = std::move(active_owned_);
+    active_owned_ = std::make_unique<Scene>(registered_[static_cast<std::size_t>(index)].name, index);
+    active_ = active_owned_.get();
+    time_.scene_load_time = time_.time;
+    {
+        AwakeBatch batch(*this);
+        registered_[static_cast<std::size_t>(index)].build(*this);
+    }
+    auto listeners = scene_loaded_;
+    for (auto& [id, fn] : listeners) fn(*active_);
+    in_frame_ = was;
+    retired_scenes_.push_back(std::move(old));
+}
+
+std::size_t Engine::on_scene_loaded(SceneLoaded fn) {
+    scene_loaded_.emplace_back(next_listener_, std::move(fn));
+    return next_listener_++;
+}
+
+void Engine::remove_scene_loaded(std::size_t id) {
+    std::erase_if(scene_loaded_, [id](auto& p) { return p.first == id; });
+}
+
+std::shared_ptr<AsyncOperation> Engine::start_async(std::function<bool(AsyncOperation&)> step) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->step_ = std::move(step);
+    async_ops_.push_back(op);
+    return op;
+}
+
+void Engine::run_async() {
+    auto ops = async_ops_;
+    for (auto& op : ops) {
+        if (op->done_) continue;
+        if (op->step_(*op)) {
+            op->done_ = true;
+            op->progress_ = 1.0f;
+            auto fns = std::move(op->completed_);
+            for (auto& f : fns) f();
+        }
+    }
+    std::erase_if(async_ops_, [](auto& op) { return op->done_; });
+}
+
+// --- messages --------------------------------------------------------------------------------------------
+
+bool Engine::send_message(const std::string& object, const std::string& method, const std::string& argument) {
+    GameObject* o = find(object);
+    if (!o) {
+        Log::instance().warning("SendMessage: object " + object + " not found!");
+        return false;
+    }
+    if (!o->send_message(method, argument)) {
+        Log::instance().warning("SendMessage " + method + " has no receiver!");
+        return false;
+    }
+    return true;
+}
+
+void Engine::post_message(std::string object, std::string method, std::string argument) {
+    std::lock_guard lock(messages_mutex_);
+    messages_.push_back({std::move(object), std::move(method), std::move(argument)});
+}
+
+void Engine::deliver_messages() {
+    std::vector<Message> batch;
+    {
+        std::lock_guard lock(messages_mutex_);
+        batch.swap(messages_);
+    }
+    for (auto& m : batch) send_message(m.object, m.method, m.argument);
+}
+
+// --- application state ----------------------------------------------------------------------------------
+
+namespace {
+template <class F>
+void each_live_component(const std::vector<Scene*>& scenes, F&& fn) {
+    std::vector<Ref<Component>> targets;
+    std::vector<GameObject*> stack;
+    for (auto* s : scenes)
+        for (auto* r : s->root_objects()) {
+            stack.push_back(r);
+            while (!stack.empty()) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (!o->active_in_hierarchy()) continue;
+                for (auto& c : o->components()) targets.emplace_back(c.get());
+                for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+            }
+        }
+    for (auto& t : targets)
+        if (auto* c = t.get(); c && c->is_active_and_enabled()) fn(*c);
+}
+}  // namespace
+
+void Engine::set_application_focus(bool focused) {
+    each_live_component(all_scenes(), [&](Component& c) { c.on_application_focus(focused); });
+}
+
+void Engine::set_application_pause(bool paused) {
+    each_live_component(all_scenes(), [&](Component& c) { c.on_application_pause(paused); });
+}
+
+// --- the main loop ----------------------------------------------------------------------------------------
+
+void Engine::step() {
+    in_frame_ = true;
+    const double real_dt = clock_->tick();
+    time_.realtime_since_startup = clock_->now();
+    ++time_.frame_count;
+    time_.unscaled_delta_time = static_cast<float>(real_dt);
+    time_.unscaled_time += real_dt;
+    const double scaled = std::min(real_dt, static_cast<double>(time_.maximum_delta_time)) * time_.time_scale;
+    time_.time += scaled;
+
+    deliver_messages();
+    flush_start();
+
+    fixed_accumulator_ += scaled;
+    while (fixed_accumulator_ + 1e-7 >= time_.fixed_delta_time) {
+        fixed_accumulator_ -= time_.fixed_delta_time;
+        time_.fixed_time += time_.fixed_delta_time;
+        time_.delta_time = time_.fixed_delta_time;  // inside fixed steps the frame time is the fixed step
+        run_hook(fixed_list_, Component::hook_fixed_update, [](Component& c) { c.fixed_update(); });
+        for (auto* s : systems_order_) s->fixed_step(time_.fixed_delta_time);
+    }
+    time_.delta_time = static_cast<float>(scaled);
+
+    run_hook(update_list_, Component::hook_update, [](Component& c) { c.update(); });
+    run_invocations();
+    routines_.run_frame();
+    run_hook(late_list_, Component::hook_late_update, [](Component& c) { c.late_update(); });
+    for (auto* s : systems_order_) s->frame(time_.delta_time, time_.unscaled_delta_time);
+    if (gui_) run_hook(gui_list_, Component::hook_gui, [this](Component& c) { c.on_gui(*gui_); });
+
+    std::erase_if(delayed_destroy_, [&](auto& d) {
+        if (!d.second) return true;
+        if (d.first > time_.time) return false;
+        destroy(*d.second);
+        return true;
+    });
+    flush_destroy();
+    run_async();
+    for (auto* s : systems_order_) s->end_frame();
+    if (pending_load_ >= 0) {
+        const int index = std::exchange(pending_load_, -1);
+        do_load(index);
+    }
+    flush_destroy();
+    in_frame_ = false;
+}
+
+void Engine::run_frames(long frames) {
+    for (long i = 0; i < frames && !quit_requested_; ++i) step();
+}
+
+void Engine::run_seconds(double seconds) {
+    const double end = clock_->now() + seconds;
+    while (clock_->now() + 1e-9 < end && !quit_requested_) step();
+}
+
+bool Engine::run_until(const std::function<bool()>& condition, long max_frames) {
+    for (long i = 0; i < max_frames; ++i) {
+        if (condition()) return true;
+        if (quit_requested_) return false;
+        step();
+    }
+    return condition();
+}
+
+void Engine::run() {
+    while (!quit_requested_) {
+        const double start = clock_->now();
+        step();
+        if (target_fps_ > 0 && !sim_clock()) {
+            const double left = 1.0 / target_fps_ - (clock_->now() - start);
+            if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        }
+    }
+}
+
+}  // namespace platform
