@@ -1,0 +1,165 @@
+#include "core_fixture.h"
+
+#include <thread>
+
+namespace platform {
+namespace {
+
+using testing::CoreTest;
+
+struct Receiver : ComponentOf<Receiver> {
+    std::vector<std::string>* got = nullptr;
+    Receiver() { register_method("OnNative", &Receiver::on_native); }
+    void on_native(const std::string& text) { got->push_back(text); }
+};
+
+TEST_F(CoreTest, TimeFollowsTheSimulatedClockAndTheFixedStep) {
+    struct Fixed : ComponentOf<Fixed> {
+        int steps = 0;
+        float dt_seen = 0;
+        void fixed_update() override {
+            ++steps;
+            dt_seen = engine().time().delta_time;
+        }
+    };
+    auto& f = engine.create_object("f").add_component<Fixed>();
+    engine.run_seconds(1.0);
+    EXPECT_EQ(engine.time().frame_count, 60);
+    EXPECT_NEAR(engine.time().time, 1.0, 1e-9);
+    EXPECT_NEAR(engine.time().delta_time, 1.0 / 60, 1e-6);
+    EXPECT_EQ(f.steps, 50);
+    EXPECT_FLOAT_EQ(f.dt_seen, 0.02f);
+
+    engine.set_time_scale(0.5f);
+    engine.run_frames(60);
+    EXPECT_NEAR(engine.time().time, 1.5, 1e-9);
+    EXPECT_NEAR(engine.time().realtime_since_startup, 2.0, 1e-9);
+    EXPECT_EQ(f.steps, 75);
+
+    // a stall counts as at most a third of a second of game time
+    engine.set_time_scale(1);
+    engine.sim_clock()->set_frame_time(2.0);
+    engine.step();
+    EXPECT_NEAR(engine.time().time, 1.5 + 1.0 / 3, 1e-6);
+    EXPECT_NEAR(engine.time().unscaled_delta_time, 2.0, 1e-6);
+}
+
+TEST_F(CoreTest, RunUntilStopsWhenTheConditionHolds) {
+    EXPECT_TRUE(engine.run_until([&] { return engine.time().frame_count == 5; }));
+    EXPECT_EQ(engine.time().frame_count, 5);
+    EXPECT_FALSE(engine.run_until([] { return false; }, 10));
+    EXPECT_EQ(engine.time().frame_count, 15);
+}
+
+TEST_F(CoreTest, QuitEndsTheMainLoop) {
+    struct Quitter : ComponentOf<Quitter> {
+        void update() override {
+            if (engine().time().frame_count == 3) engine().request_quit();
+        }
+    };
+    engine.create_object("q").add_component<Quitter>();
+    engine.run();
+    EXPECT_EQ(engine.time().frame_count, 3);
+}
+
+TEST_F(CoreTest, NamedMessagesReachTheObjectByName) {
+    auto& r = engine.create_object("VoxEvents").add_component<Receiver>();
+    r.got = &events;
+    EXPECT_TRUE(engine.send_message("VoxEvents", "OnNative", "now"));
+    EXPECT_FALSE(engine.send_message("VoxEvents", "Missing", "x"));
+    EXPECT_FALSE(engine.send_message("Nobody", "OnNative", "x"));
+    EXPECT_EQ(events, (std::vector<std::string>{"now"}));
+}
+
+TEST_F(CoreTest, MessagesPostedFromOtherThreadsArriveOnTheMainThreadInOrder) {
+    auto& r = engine.create_object("VoxEvents").add_component<Receiver>();
+    r.got = &events;
+    std::thread t([&] {
+        for (int i = 0; i < 200; ++i) engine.post_message("VoxEvents", "OnNative", std::to_string(i));
+    });
+    t.join();
+    EXPECT_TRUE(events.empty());  // nothing until the next frame
+    engine.step();
+    ASSERT_EQ(events.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(events[static_cast<std::size_t>(i)], std::to_string(i));
+}
+
+class SceneTest : public CoreTest {
+protected:
+    SceneTest() {
+        engine.register_scene("boot", [](Engine& e) { e.create_object("boot_root"); });
+        engine.register_scene("menu", [](Engine& e) {
+            e.create_object("menu_root");
+            e.create_object("menu_second");
+        });
+        engine.on_scene_loaded([this](Scene& s) { events.push_back("loaded " + s.name()); });
+    }
+};
+
+TEST_F(SceneTest, OpeningByNameAndIndexReplacesTheActiveScene) {
+    EXPECT_TRUE(engine.load_scene("boot"));
+    EXPECT_EQ(engine.active_scene()->name(), "boot");
+    EXPECT_EQ(engine.active_scene()->build_index(), 0);
+    auto& kept = engine.create_object("kept");
+    engine.dont_destroy_on_load(kept);
+    engine.run_frames(30);
+    EXPECT_TRUE(engine.load_scene(1));
+    EXPECT_EQ(engine.active_scene()->name(), "menu");
+    EXPECT_EQ(engine.active_scene()->root_objects().size(), 2u);
+    EXPECT_EQ(engine.find("boot_root"), nullptr);
+    EXPECT_EQ(engine.find("kept"), &kept);
+    EXPECT_NEAR(engine.time().time_since_level_load(), 0, 1e-9);
+    engine.run_frames(6);
+    EXPECT_NEAR(engine.time().time_since_level_load(), 0.1, 1e-6);
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded boot", "loaded menu"}));
+}
+
+TEST_F(SceneTest, UnknownScenesAreRefusedWithAMessage) {
+    Log::instance().clear_history();
+    EXPECT_FALSE(engine.load_scene("nowhere"));
+    EXPECT_FALSE(engine.load_scene(7));
+    EXPECT_EQ(engine.load_scene_async("nowhere"), nullptr);
+    auto h = Log::instance().history();
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_EQ(h[0].message, "Scene 'nowhere' couldn't be loaded because it has not been added to the build settings.");
+}
+
+TEST_F(SceneTest, LoadingInsideAFrameHappensAtItsEnd) {
+    struct Loader : ComponentOf<Loader> {
+        bool* seen_menu_in_frame = nullptr;
+        void update() override {
+            engine().load_scene("menu");
+            *seen_menu_in_frame = engine().active_scene()->name() == "menu";
+        }
+    };
+    engine.load_scene("boot");
+    bool seen_menu_in_frame = true;
+    auto& l = engine.find("boot_root")->add_component<Loader>();
+    l.seen_menu_in_frame = &seen_menu_in_frame;
+    Ref<Loader> ref(l);
+    engine.step();
+    EXPECT_FALSE(seen_menu_in_frame);
+    EXPECT_EQ(engine.active_scene()->name(), "menu");
+    EXPECT_FALSE(ref);  // went with its scene
+}
+
+TEST_F(SceneTest, AsynchronousLoadReportsProgressAndWaitsForActivation) {
+    engine.load_scene("boot");
+    auto op = engine.load_scene_async("menu");
+    ASSERT_NE(op, nullptr);
+    op->allow_scene_activation = false;
+    bool completed = false;
+    op->on_completed([&] { completed = true; });
+    engine.run_frames(5);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->is_done());
+    EXPECT_EQ(engine.active_scene()->name(), "boot");
+    op->allow_scene_activation = true;
+    engine.step();
+    EXPECT_TRUE(op->is_done());
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(engine.active_scene()->name(), "menu");
+}
+
+}  // namespace
+}  // namespace platform
