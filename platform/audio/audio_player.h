@@ -1,0 +1,72 @@
+#pragma once
+// One sound source: a clip played by one voice of a mixer. Main thread only.
+//
+// Position rules: play() after pause() resumes where it paused; stop() rewinds to 0, and play() after
+// it starts from 0 unless a position was set while stopped, which is then where play() starts; setting
+// the position while playing jumps; a one-shot clip that reaches its end stops the player and rewinds
+// it. time() and is_playing() read what the mixer has actually reached, so they move as the device
+// mixes; a position or state set here reads back at once, before the mixer has caught up.
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/mixer.h"
+
+namespace platform {
+
+class AudioPlayer {
+public:
+    // Takes a voice of `mixer`, kept alive by the player. Without a free voice the player stays silent.
+    explicit AudioPlayer(std::shared_ptr<AudioMixer> mixer);
+    ~AudioPlayer();  // gives the voice back; the mixer lets go of the clip safely
+    AudioPlayer(const AudioPlayer&) = delete;
+    AudioPlayer& operator=(const AudioPlayer&) = delete;
+
+    // Setting a clip (even the same one) stops the player and rewinds it. Null clears it.
+    void set_clip(std::shared_ptr<const AudioClip> clip);
+    const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
+
+    void play();              // from the current position; nothing without a clip; already playing: goes on
+    void pause();             // keeps the position
+    void stop();              // rewinds to 0
+    bool is_playing() const;  // false when paused or stopped; stays true under the listener's pause
+
+    double time() const;                 // seconds into the clip, 0 without a clip
+    void set_time(double seconds);       // clamped to [0, length()]
+    int time_samples() const;            // clip sample frames (at the clip's rate), rounded down
+    void set_time_samples(int samples);  // clamped to [0, frames]
+    double length() const;               // clip length in seconds, 0 without a clip
+
+    float pitch() const { return pitch_; }
+    void set_pitch(float pitch);  // playback speed, 1 = normal (default); <= 0 is silent and stands still
+    float volume() const { return volume_; }
+    void set_volume(float volume);  // 0 to 1 (clamped), default 1
+    bool mute() const { return mute_; }
+    void set_mute(bool mute);  // silent but still advancing; default off
+    bool loop() const { return loop_; }
+    void set_loop(bool loop);  // wrap at the end instead of stopping; default off
+    bool play_on_start() const { return play_on_start_; }
+    void set_play_on_start(bool on) { play_on_start_ = on; }  // stored for the owner; default on
+
+private:
+    using Kind = AudioMixer::Command::Kind;
+    std::uint64_t post(Kind kind, double value = 0, const AudioClip* clip = nullptr);
+    void seek(double frames);
+    double position_frames() const;
+
+    std::shared_ptr<AudioMixer> mixer_;
+    int voice_ = -1;
+    std::shared_ptr<const AudioClip> clip_;
+    float pitch_ = 1;
+    float volume_ = 1;
+    bool mute_ = false;
+    bool loop_ = false;
+    bool play_on_start_ = true;
+    // what this side last asked for, trusted until the mixer has applied the command numbered so
+    bool playing_ = false;
+    std::uint64_t playing_seq_ = 0;
+    double position_ = 0;  // clip frames
+    std::uint64_t position_seq_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+#include "platform/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+AudioMixer::AudioMixer(int sample_rate) : sample_rate_(sample_rate > 0 ? sample_rate : 44100) {
+    free_voices_.reserve(max_voices);
+    for (int v = max_voices - 1; v >= 0; --v) free_voices_.push_back(v);
+}
+
+void AudioMixer::set_paused(bool paused) {
+    paused_ = paused;
+    post({Command::Kind::listener_pause, -1, paused ? 1.0 : 0.0});
+}
+
+void AudioMixer::set_volume(float volume) {
+    volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    post({Command::Kind::listener_volume, -1, volume_});
+}
+
+int AudioMixer::add_voice() {
+    if (free_voices_.empty()) return -1;
+    const int voice = free_voices_.back();
+    free_voices_.pop_back();
+    post({Command::Kind::add, voice});
+    return voice;
+}
+
+std::uint64_t AudioMixer::remove_voice(int voice) {
+    // the slot can be handed out again at once: its next add is queued behind this remove
+    free_voices_.push_back(voice);
+    return post({Command::Kind::remove, voice});
+}
+
+std::uint64_t AudioMixer::post(Command command) {
+    command.seq = ++next_seq_;
+    update();
+    if (overflow_.empty() && queue_.try_push(command)) return command.seq;
+    overflow_.push_back(command);  // keeps the order; update() hands it on once the consumer caught up
+    return command.seq;
+}
+
+void AudioMixer::retire(std::shared_ptr<const AudioClip> clip, std::uint64_t seq) {
+    if (clip) retired_.emplace_back(seq, std::move(clip));
+}
+
+void AudioMixer::update() {
+    std::size_t sent = 0;
+    while (sent < overflow_.size() && queue_.try_push(overflow_[sent])) ++sent;
+    overflow_.erase(overflow_.begin(), overflow_.begin() + static_cast<std::ptrdiff_t>(sent));
+    const std::uint64_t applied = applied_seq();
+    std::erase_if(retired_, [applied](const auto& r) { return r.first <= applied; });
+}
+
+void AudioMixer::apply(const Command& c) {
+    using K = Command::Kind;
+    if (c.kind == K::listener_pause) mix_paused_ = c.value != 0;
+    if (c.kind == K::listener_volume) mix_volume_ = static_cast<float>(c.value);
+    if (c.voice < 0) return;
+    Voice& v = voices_[c.voice];
+    switch (c.kind) {
+        case K::add:
+            v = Voice{};
+            v.active = true;
+            break;
+        case K::remove:
+            v = Voice{};
+            break;
+        case K::clip:
+            v.clip = c.clip;
+            v.position = 0;
+            v.playing = false;
+            break;
+        case K::play:
+            v.playing = v.clip != nullptr;
+            break;
+        case K::pause:
+            v.playing = false;
+            break;
+        case K::stop:
+            v.playing = false;
+            v.position = 0;
+            break;
+        case K::seek:
+            v.position = v.clip ? std::clamp(c.value, 0.0, static_cast<double>(v.clip->frames())) : 0;
+            break;
+        case K::pitch:
+            v.pitch = c.value;
+            break;
+        case K::volume:
+            v.volume = static_cast<float>(c.value);
+            break;
+        case K::mute:
+            v.mute = c.value != 0;
+            break;
+        case K::loop:
+            v.loop = c.value != 0;
+            break;
+        case K::listener_pause:
+        case K::listener_volume:
+            break;
+    }
+}
+
+void AudioMixer::mix(float* out, int frames) {
+    frames = std::max(frames, 0);
+    Command c;
+    std::uint64_t seq = 0;
+    while (queue_.try_pop(c)) {
+        apply(c);
+        seq = c.seq;
+    }
+    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * channels, 0.0f);
+    if (!mix_paused_) {
+        for (Voice& v : voices_)
+            if (v.active && v.playing && v.pitch > min_pitch) render(v, out, frames);
+        for (float* s = out; s != out + static_cast<std::ptrdiff_t>(frames) * channels; ++s)
+            *s = std::clamp(*s * mix_volume_, -1.0f, 1.0f);
+    }
+    for (int i = 0; i < max_voices; ++i) {
+        if (!voices_[i].active) continue;
+        published_[i].position.store(voices_[i].position, std::memory_order_relaxed);
+        published_[i].playing.store(voices_[i].playing, std::memory_order_relaxed);
+    }
+    // release: whoever sees this sequence number also sees the positions stored above
+    if (seq != 0) applied_seq_.store(seq, std::memory_order_release);
+}
+
+void AudioMixer::render(Voice& v, float* out, int frames) const {
+    const float* x = v.clip->samples().data();
+    const std::int64_t n = v.clip->frames();
+    const int ch = v.clip->channels();
+    const double step = v.pitch * v.clip->sample_rate() / sample_rate_;
+    const float gain = v.mute ? 0.0f : v.volume;
+    double pos = v.position;
+    // true when a one-shot clip has run out: the voice stops and rewinds; a looping one wraps
+    const auto ended = [&] {
+        if (pos < static_cast<double>(n)) return false;
+        if (v.loop && n > 0) {
+            pos = std::fmod(pos, static_cast<double>(n));
+            return false;
+        }
+        v.playing = false;
+        pos = 0;
+        return true;
+    };
+    int k = 0;
+    while (k < frames && !ended()) {
+        const auto first = static_cast<std::int64_t>(pos);
+        if (step == 1.0 && pos == static_cast<double>(first)) {
+            // same rate, on a sample: a plain copy, exact at unit gain
+            const int count = static_cast<int>(std::min<std::int64_t>(frames - k, n - first));
+            const float* src = x + first * ch;
+            float* dst = out + 2 * k;
+            if (ch == 1) {
+                for (int j = 0; j < count; ++j) {
+                    dst[2 * j] += gain * src[j];
+                    dst[2 * j + 1] += gain * src[j];
+                }
+            } else {
+                for (int j = 0; j < 2 * count; ++j) dst[j] += gain * src[j];
+            }
+            pos += count;
+            k += count;
+            continue;
+        }
+        // linear interpolation up to the end of the clip; past the last frame it holds, or wraps when looping
+        for (; k < frames && pos < static_cast<double>(n); ++k, pos += step) {
+            const auto i = static_cast<std::int64_t>(pos);
+            const auto f = static_cast<float>(pos - static_cast<double>(i));
+            const std::int64_t j = i + 1 < n ? i + 1 : (v.loop ? 0 : i);
+            const float* a = x + i * ch;
+            const float* b = x + j * ch;
+            const float left = a[0] + (b[0] - a[0]) * f;
+            const float right = ch == 1 ? left : a[1] + (b[1] - a[1]) * f;
+            out[2 * k] += gain * left;
+            out[2 * k + 1] += gain * right;
+        }
+    }
+    ended();  // so the published state never shows a finished clip as still playing
+    v.position = pos;
+}
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+#pragma once
+// Our mixer: every playing voice summed into interleaved float stereo at the device rate.
+//
+// Two sides share it. The main thread owns it: players and listener settings post commands into a
+// lock-free single-producer/single-consumer queue. The consumer (SDL's audio thread, or the main
+// thread itself with the null device) calls mix(), which applies the commands, mixes, and publishes
+// each voice's position and playing state through atomics. Neither side ever waits for the other,
+// and mix() never allocates, frees or logs. Clips a voice let go of stay alive on the main side until
+// the consumer has applied the command that dropped them.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/spsc_queue.h"
+
+namespace platform {
+
+class AudioPlayer;
+
+class AudioMixer {
+public:
+    static constexpr int channels = 2;         // output is always interleaved stereo
+    static constexpr int max_voices = 256;     // players alive at once; more get no voice (and a warning)
+    static constexpr float min_pitch = 1e-4f;  // at or below this a voice is silent and stands still
+
+    explicit AudioMixer(int sample_rate);  // output frames per second, e.g. 44100 or 48000
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    int sample_rate() const { return sample_rate_; }
+
+    // Main thread. Listener-wide pause: all voices stand still and the output is silent; players keep
+    // their playing state. Default off.
+    void set_paused(bool paused);
+    bool paused() const { return paused_; }
+    // Main thread. Listener-wide volume, 0 to 1 (clamped), default 1.
+    void set_volume(float volume);
+    float volume() const { return volume_; }
+
+    // Main thread, once per frame (the devices' advance() does it): posts commands that found the
+    // queue full, and frees clips the consumer no longer uses.
+    void update();
+    // Main thread: some commands still wait for room in the queue (more than it holds between mixes).
+    bool backlogged() const { return !overflow_.empty(); }
+
+    // Consumer side: writes `frames` interleaved stereo frames to `out`, clamped to [-1, 1].
+    void mix(float* out, int frames);
+
+    int voice_count() const { return max_voices - static_cast<int>(free_voices_.size()); }  // main thread
+
+private:
+    friend class AudioPlayer;
+
+    struct Command {
+        enum class Kind : std::uint8_t {
+            add,
+            remove,
+            clip,
+            play,
+            pause,
+            stop,
+            seek,
+            pitch,
+            volume,
+            mute,
+            loop,
+            listener_pause,
+            listener_volume
+        };
+        Kind kind;
+        int voice = -1;
+        double value = 0;  // seek: clip frames; pitch, volume: the value; flags: 0 or 1
+        const AudioClip* clip = nullptr;
+        std::uint64_t seq = 0;
+    };
+
+    // Consumer-side state of one voice.
+    struct Voice {
+        bool active = false;
+        const AudioClip* clip = nullptr;
+        double position = 0;  // clip frames
+        bool playing = false;
+        double pitch = 1;
+        float volume = 1;
+        bool mute = false;
+        bool loop = false;
+    };
+
+    // Written by the consumer after each mix, read by the main thread.
+    struct Published {
+        std::atomic<double> position{0};  // clip frames
+        std::atomic<bool> playing{false};
+    };
+    static_assert(std::atomic<double>::is_always_lock_free);
+
+    // Main-thread side, used by AudioPlayer. post() returns the command's sequence number; once
+    // applied_seq() has reached it, the published values reflect that command.
+    int add_voice();  // -1 when all voices are taken
+    std::uint64_t remove_voice(int voice);
+    std::uint64_t post(Command command);
+    void retire(std::shared_ptr<const AudioClip> clip, std::uint64_t seq);
+    std::uint64_t applied_seq() const { return applied_seq_.load(std::memory_order_acquire); }
+    double published_position(int voice) const {
+        return published_[voice].position.load(std::memory_order_relaxed);
+    }
+    bool published_playing(int voice) const {
+        return published_[voice].playing.load(std::memory_order_relaxed);
+    }
+
+    // Consumer side.
+    void apply(const Command& c);
+    void render(Voice& v, float* out, int frames) const;
+
+    const int sample_rate_;
+
+    // main thread
+    bool paused_ = false;
+    float volume_ = 1;
+    std::uint64_t next_seq_ = 0;
+    std::vector<int> free_voices_;
+    std::vector<Command> overflow_;  // commands that found the queue full, in order
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<const AudioClip>>> retired_;
+
+    // shared
+    SpscQueue<Command, 1024> queue_;
+    std::atomic<std::uint64_t> applied_seq_{0};
+    std::array<Published, max_voices> published_;
+
+    // consumer
+    std::array<Voice, max_voices> voices_;
+    bool mix_paused_ = false;
+    float mix_volume_ = 1;
+};
+
+}  // namespace platform
