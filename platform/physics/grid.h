@@ -1,0 +1,172 @@
+#pragma once
+// Uniform hashed grid over axis-aligned boxes, keyed by small integer ids (the world's collider
+// slots). Only occupied cells exist, so memory follows the number of boxes, and a query touches only
+// the cells it covers: its cost does not depend on how many boxes live elsewhere.
+//
+// Queries report candidates in no particular order; the world only derives order-independent
+// results from them (nearest hit with a slot tie-break, sorted lists), which keeps it deterministic.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/math.h"
+
+namespace platform {
+
+// World-space axis-aligned box.
+struct Aabb {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
+
+    static Aabb from_center(const Vec3& center, const Vec3& half) { return {center - half, center + half}; }
+    Vec3 center() const { return (min + max) * 0.5f; }
+    Vec3 half_extents() const { return (max - min) * 0.5f; }
+    friend bool operator==(const Aabb&, const Aabb&) = default;
+};
+
+class SpatialGrid {
+public:
+    // cell_size in world units (default 2: a 1-unit tile touches at most 8 cells).
+    explicit SpatialGrid(float cell_size = 2.0f);
+
+    float cell_size() const { return cell_; }
+    bool contains(uint32_t id) const { return id < entries_.size() && entries_[id].present; }
+    void insert(uint32_t id, const Aabb& box);
+    // Moves an inserted box; cheap when it stays within the same cells.
+    void update(uint32_t id, const Aabb& box);
+    void erase(uint32_t id);
+
+    // Calls fn(id) once for each id whose cells touch `box`: a superset of the boxes overlapping it,
+    // which the caller filters exactly.
+    template <class Fn>
+    void query(const Aabb& box, Fn&& fn) const;
+
+    // Visits the ids of the cells along the segment origin + t * dir, t in [0, max_t] (finite), cell by
+    // cell in order of t (t is in units of |dir|). After each cell, stop(t_exit) is asked whether the
+    // walk may end, t_exit being where the segment leaves that cell.
+    template <class Fn, class Stop>
+    void walk_ray(const Vec3& origin, const Vec3& dir, float max_t, Fn&& fn, Stop&& stop) const;
+
+private:
+    struct Range {
+        int32_t lo[3], hi[3];
+        friend bool operator==(const Range&, const Range&) = default;
+        int64_t cell_count() const {
+            return int64_t(hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+        }
+    };
+    struct Entry {
+        bool present = false;
+        bool oversized = false;  // spans too many cells: kept in oversized_ and checked by every query
+        Range range{};
+    };
+    // Boxes spanning more cells than this live outside the cells.
+    static constexpr int64_t kMaxCellsPerBox = 256;
+    // Cell coordinates are clamped to 21 signed bits (±2 million units at the default size) so that
+    // they pack into one 64-bit key; boxes beyond share the border cells, which stays correct.
+    static constexpr int32_t kCellLimit = (1 << 20) - 1;
+
+    int32_t cell_coord(float v) const;
+    Range range_of(const Aabb& box) const;
+    static uint64_t key(int32_t x, int32_t y, int32_t z);
+    struct KeyHash {
+        size_t operator()(uint64_t k) const {
+            k ^= k >> 33;
+            k *= 0xff51afd7ed558ccdULL;
+            k ^= k >> 33;
+            return size_t(k);
+        }
+    };
+    void add_cells(uint32_t id, Entry& e);
+    void remove_cells(uint32_t id, Entry& e);
+    // Starts a visit: returns the stamp that marks ids already seen in this visit.
+    uint32_t next_stamp() const;
+    bool first_visit(uint32_t id, uint32_t stamp) const {
+        if (seen_[id] == stamp) return false;
+        seen_[id] = stamp;
+        return true;
+    }
+
+    float cell_;
+    float inv_cell_;
+    std::unordered_map<uint64_t, std::vector<uint32_t>, KeyHash> cells_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> oversized_;
+    mutable std::vector<uint32_t> seen_;
+    mutable uint32_t stamp_ = 0;
+};
+
+template <class Fn>
+void SpatialGrid::query(const Aabb& box, Fn&& fn) const {
+    const uint32_t stamp = next_stamp();
+    for (uint32_t id : oversized_)
+        if (first_visit(id, stamp)) fn(id);
+    const Range r = range_of(box);
+    if (r.cell_count() > int64_t(cells_.size())) {
+        // A huge query (a very fast fall): walking the occupied cells is cheaper than the range.
+        for (const auto& [k, ids] : cells_) {
+            (void)k;
+            for (uint32_t id : ids) {
+                const Range& e = entries_[id].range;
+                bool touch = true;
+                for (int a = 0; a < 3; ++a) touch = touch && e.lo[a] <= r.hi[a] && r.lo[a] <= e.hi[a];
+                if (touch && first_visit(id, stamp)) fn(id);
+            }
+        }
+        return;
+    }
+    for (int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
+        for (int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
+                const auto it = cells_.find(key(x, y, z));
+                if (it == cells_.end()) continue;
+                for (uint32_t id : it->second)
+                    if (first_visit(id, stamp)) fn(id);
+            }
+}
+
+template <class Fn, class Stop>
+void SpatialGrid::walk_ray(const Vec3& origin, const Vec3& dir, float max_t, Fn&& fn, Stop&& stop) const {
+    const uint32_t stamp = next_stamp();
+    for (uint32_t id : oversized_)
+        if (first_visit(id, stamp)) fn(id);
+    // Amanatides-Woo traversal: step into whichever neighbouring cell the ray reaches first.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    int32_t cell[3], step[3];
+    float t_next[3], t_delta[3];
+    int64_t budget = 3;  // cells the segment can cross, bounding the walk
+    for (int a = 0; a < 3; ++a) {
+        cell[a] = cell_coord(origin[a]);
+        if (dir[a] > 0) {
+            step[a] = 1;
+            t_next[a] = ((float(cell[a]) + 1.0f) * cell_ - origin[a]) / dir[a];
+            t_delta[a] = cell_ / dir[a];
+        } else if (dir[a] < 0) {
+            step[a] = -1;
+            t_next[a] = (float(cell[a]) * cell_ - origin[a]) / dir[a];
+            t_delta[a] = -cell_ / dir[a];
+        } else {
+            step[a] = 0;
+            t_next[a] = inf;
+            t_delta[a] = inf;
+        }
+        budget += int64_t(std::min(std::ceil(std::abs(dir[a]) * max_t * inv_cell_), 4.0e6f)) + 1;
+    }
+    for (; budget > 0; --budget) {
+        const auto it = cells_.find(key(cell[0], cell[1], cell[2]));
+        if (it != cells_.end())
+            for (uint32_t id : it->second)
+                if (first_visit(id, stamp)) fn(id);
+        const int a =
+            t_next[0] < t_next[1] ? (t_next[0] < t_next[2] ? 0 : 2) : (t_next[1] < t_next[2] ? 1 : 2);
+        const float t_exit = t_next[a];
+        if (t_exit > max_t || stop(t_exit)) return;
+        cell[a] += step[a];
+        t_next[a] += t_delta[a];
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/physics/rigidbody.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
+
+namespace platform {
+
+Rigidbody::Rigidbody(const Rigidbody& o)
+    : ComponentOf<Rigidbody>(o), kinematic_(o.kinematic_), use_gravity_(o.use_gravity_), velocity_(o.velocity()) {}
+
+void Rigidbody::set_kinematic(bool on) {
+    kinematic_ = on;
+    if (id_) engine().system<PhysicsSystem>().world().set_kinematic(id_, on);
+}
+
+void Rigidbody::set_use_gravity(bool on) {
+    use_gravity_ = on;
+    if (id_) engine().system<PhysicsSystem>().world().set_use_gravity(id_, on);
+}
+
+Vec3 Rigidbody::velocity() const {
+    return id_ ? engine().system<PhysicsSystem>().world().velocity(id_) : velocity_;
+}
+
+void Rigidbody::set_velocity(const Vec3& v) {
+    velocity_ = v;
+    if (id_) engine().system<PhysicsSystem>().world().set_velocity(id_, v);
+}
+
+void Rigidbody::awake() { listen_transform_changes(); }
+
+void Rigidbody::on_enable() {
+    auto& sys = engine().system<PhysicsSystem>();
+    PhysicsWorld& w = sys.world();
+    if (!id_) {
+        BodyDesc d;
+        d.position = transform().position();
+        d.velocity = velocity_;
+        d.kinematic = kinematic_;
+        d.use_gravity = use_gravity_;
+        id_ = w.create_body(d);
+        sys.add_body(*this);
+    } else {
+        w.set_enabled(id_, true);
+        w.set_position(id_, transform().position());
+    }
+    // boxes below that were made before this body join it now
+    for (auto* c : game_object().get_components_in_children<Collider>(true))
+        if (c->id() && c->attached_rigidbody() == this) c->sync();
+}
+
+void Rigidbody::on_disable() {
+    if (id_) engine().system<PhysicsSystem>().world().set_enabled(id_, false);
+}
+
+void Rigidbody::on_destroy() {
+    auto& sys = engine().system<PhysicsSystem>();
+    PhysicsWorld& w = sys.world();
+    if (!id_) return;
+    // boxes that stay behind become static where they are
+    for (auto* c : game_object().get_components_in_children<Collider>(true))
+        if (c->id() && w.body_of(c->id()) == id_) w.set_body(c->id(), {});
+    w.destroy_body(id_);
+    id_ = {};
+    sys.remove_body(*this);
+}
+
+void Rigidbody::on_transform_changed() {
+    auto& sys = engine().system<PhysicsSystem>();
+    if (sys.writing_back() == this) return;
+    if (!id_ || moved_pending_) return;
+    moved_pending_ = true;
+    sys.body_moved(*this);
+}
+
+}  // namespace platform
