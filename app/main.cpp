@@ -1,0 +1,47 @@
+// mosaic-realm: until the game's scenes exist, runs the engine demo scene and prints each frame.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+
+#include "app/demo_scene.h"
+#include "platform/audio/audio_system.h"
+#include "platform/base/log.h"
+#include "platform/base/paths.h"
+#include "platform/physics/collider.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Mosaic Realm"};
+    bool headless = true;
+    long frames = 240;
+    double fps = 60;
+    int every = 1;
+    cli.add_flag("--headless", headless, "run without a window, on the simulated clock (the only mode so far)");
+    cli.add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
+    cli.add_option("--fps", fps, "simulated frames per second")->check(CLI::Range(1.0, 1000.0));
+    cli.add_option("--every", every, "print every Nth frame (frames with an event always print)")
+        ->check(CLI::PositiveNumber);
+    CLI11_PARSE(cli, argc, argv);
+
+    auto& log = platform::Log::instance();
+    log.open_file((platform::user_data_dir() / "mosaic-realm.log").string());
+
+    platform::Engine engine(std::make_unique<platform::SimClock>(1.0 / fps));
+    engine.system<platform::AudioSystem>();  // the null device: no window, no sound card needed
+    app::DemoFrame last{};
+    int entries = 0;
+    app::register_demo_scene(engine, [&](const app::DemoFrame& f) {
+        if (!f.event.empty() || f.frame % every == 0)
+            std::printf("frame %4ld  t=%6.3f s  ball x=%5.2f y=%6.3f  song %5.3f s%s%s\n", f.frame, f.time, f.ball_x,
+                        f.ball_y, f.audio_seconds, f.event.empty() ? "" : "  | ", f.event.c_str());
+        if (f.event.rfind("trigger entered", 0) == 0) ++entries;
+        last = f;
+    });
+    engine.load_scene("demo");
+    engine.run_frames(frames);
+
+    const bool resting = std::fabs(last.ball_y - (-1.5f + 0.25f)) < 1e-3f;  // a half-size ball on a tile top
+    std::printf("demo finished: ball %s on tile %d, %d trigger entr%s after %ld frames\n",
+                resting ? "resting" : "not resting", static_cast<int>(std::lround(last.ball_x)), entries,
+                entries == 1 ? "y" : "ies", last.frame);
+    return resting ? 0 : 1;
+}
