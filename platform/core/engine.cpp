@@ -560,6 +560,25 @@ void Engine::deliver_messages() {
     for (auto& m : batch) send_message(m.object, m.method, m.argument);
 }
 
+// --- services ---------------------------------------------------------------------------------------------
+
+PreferenceStore& Engine::prefs() {
+    if (!prefs_) {
+        prefs_ = std::make_unique<PreferenceStore>();
+        prefs_->open();  // problems are logged; the store works in memory at worst
+    }
+    return *prefs_;
+}
+
+std::shared_ptr<AsyncOperation> Engine::unload_unused_assets() {
+    auto release = std::make_shared<ReleaseUnusedOperation>(resources_.assets().release_unused_async());
+    return start_async([release](AsyncOperation& op) {
+        release->poll();
+        op.set_progress(release->progress());
+        return release->is_done();
+    });
+}
+
 // --- application state ----------------------------------------------------------------------------------
 
 namespace {
@@ -621,7 +640,11 @@ void Engine::step() {
     routines_.run_frame();
     run_hook(late_list_, Component::hook_late_update, [](Component& c) { c.late_update(); });
     for (auto* s : systems_order_) s->frame(time_.delta_time, time_.unscaled_delta_time);
-    if (gui_) run_hook(gui_list_, Component::hook_gui, [this](Component& c) { c.on_gui(*gui_); });
+    if (gui_) {
+        gui_->begin_frame(device_.screen_width(), device_.screen_height());
+        run_hook(gui_list_, Component::hook_gui, [this](Component& c) { c.on_gui(*gui_); });
+        gui_->end_frame();
+    }
 
     std::erase_if(delayed_destroy_, [&](auto& d) {
         if (!d.second) return true;
@@ -641,25 +664,25 @@ void Engine::step() {
 }
 
 void Engine::run_frames(long frames) {
-    for (long i = 0; i < frames && !quit_requested_; ++i) step();
+    for (long i = 0; i < frames && !quit_requested(); ++i) step();
 }
 
 void Engine::run_seconds(double seconds) {
     const double end = clock_->now() + seconds;
-    while (clock_->now() + 1e-9 < end && !quit_requested_) step();
+    while (clock_->now() + 1e-9 < end && !quit_requested()) step();
 }
 
 bool Engine::run_until(const std::function<bool()>& condition, long max_frames) {
     for (long i = 0; i < max_frames; ++i) {
         if (condition()) return true;
-        if (quit_requested_) return false;
+        if (quit_requested()) return false;
         step();
     }
     return condition();
 }
 
 void Engine::run() {
-    while (!quit_requested_) {
+    while (!quit_requested()) {
         const double start = clock_->now();
         step();
         if (target_fps_ > 0 && !sim_clock()) {

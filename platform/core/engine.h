@@ -15,14 +15,16 @@
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/device/device.h"
+#include "platform/gui/gui.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/resources/resources.h"
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 
 namespace platform {
-
-class Gui;
 
 // Parts of the engine layer that live in other modules (physics, audio, ...) plug in here.
 class EngineSystem {
@@ -131,6 +133,15 @@ public:
     // Same, from any thread: queued and delivered on the main thread at the start of the next frame, in order.
     void post_message(std::string object, std::string method, std::string argument);
 
+    // --- services the engine owns
+    Device& device() { return device_; }
+    Resources& resources() { return resources_; }
+    // The preference store, opened on first use at its default place (the "prefs_file" setting,
+    // else the user's data folder).
+    PreferenceStore& prefs();
+    // Releases cached assets that nothing holds any more, a few at a time over the next frames.
+    std::shared_ptr<AsyncOperation> unload_unused_assets();
+
     // --- application state
     void set_application_focus(bool focused);
     void set_application_pause(bool paused);
@@ -153,6 +164,8 @@ public:
         auto it = systems_.find(typeid(T));
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
+    // The interface that on_gui draws into; each frame the engine opens it at the device's screen
+    // size before the components draw and closes it after. Null: no interface pass.
     void set_gui(Gui* gui) { gui_ = gui; }
     Gui* gui() const { return gui_; }
 
@@ -163,8 +176,9 @@ public:
     // Runs until the condition holds (checked after each frame) or max_frames pass; true if it held.
     bool run_until(const std::function<bool()>& condition, long max_frames = 1000000);
     void run();  // until quit is requested
-    void request_quit() { quit_requested_ = true; }
-    bool quit_requested() const { return quit_requested_; }
+    // Quitting goes through the device service, so the program's own quit ends the loop too.
+    void request_quit() { device_.quit(); }
+    bool quit_requested() const { return device_.quit_requested(); }
     bool in_frame() const { return in_frame_; }
     // Pace real-clock runs to this rate; 0 runs as fast as possible (window vsync paces instead).
     void set_target_frame_rate(double fps) { target_fps_ = fps; }
@@ -257,7 +271,9 @@ private:
     std::vector<EngineSystem*> systems_order_;
     Gui* gui_ = nullptr;
     bool in_frame_ = false;
-    bool quit_requested_ = false;
+    Device device_;
+    Resources resources_;
+    std::unique_ptr<PreferenceStore> prefs_;
     double target_fps_ = 0;
     Engine* previous_current_ = nullptr;
 };

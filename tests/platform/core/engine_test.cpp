@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "platform/gui/recording_gui.h"
+
 namespace platform {
 namespace {
 
@@ -159,6 +161,61 @@ TEST_F(SceneTest, AsynchronousLoadReportsProgressAndWaitsForActivation) {
     EXPECT_TRUE(op->is_done());
     EXPECT_TRUE(completed);
     EXPECT_EQ(engine.active_scene()->name(), "menu");
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+struct Menu : ComponentOf<Menu> {
+    int clicks = 0;
+    void on_gui(Gui& gui) override {
+        gui.label({0, 0, 200, 30}, "Custom Code Debug Menu");
+        if (gui.button({0, 40, 200, 60}, "Close")) ++clicks;
+    }
+};
+
+TEST_F(CoreTest, TheInterfacePassDrawsEveryFrameAtTheScreenSize) {
+    RecordingGui recorder;
+    Gui gui(recorder);
+    engine.set_gui(&gui);
+    engine.device().set_screen_size(1080, 1920);
+    auto& menu = engine.create_object("menu").add_component<Menu>();
+    engine.step();
+    EXPECT_EQ(recorder.screen_width(), 1080);
+    EXPECT_EQ(recorder.texts(GuiKind::button), (std::vector<std::string>{"Close"}));
+    recorder.press("Close");
+    engine.run_frames(3);
+    EXPECT_EQ(menu.clicks, 1);
+    menu.game_object().set_active(false);  // inactive objects draw nothing
+    engine.step();
+    EXPECT_TRUE(recorder.commands().empty());
+}
+
+TEST_F(CoreTest, QuittingThroughTheDeviceEndsTheLoop) {
+    struct Quitter : ComponentOf<Quitter> {
+        void update() override {
+            if (engine().time().frame_count == 4) engine().device().quit();
+        }
+    };
+    engine.create_object("q").add_component<Quitter>();
+    engine.run();
+    EXPECT_EQ(engine.time().frame_count, 4);
+}
+
+TEST_F(CoreTest, UnusedAssetsAreReleasedOverFramesAndHeldOnesStay) {
+    auto& cache = engine.resources().assets();
+    auto held = cache.get<std::string>("held", [] { return std::make_shared<std::string>("kept"); });
+    for (int i = 0; i < 600; ++i)
+        cache.get<std::string>("free" + std::to_string(i), [] { return std::make_shared<std::string>("x"); });
+    auto op = engine.unload_unused_assets();
+    EXPECT_FALSE(op->is_done());
+    EXPECT_TRUE(engine.run_until([&] { return op->is_done(); }, 20));
+    EXPECT_GT(engine.time().frame_count, 1);  // spread over several frames
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_TRUE(cache.contains<std::string>("held"));
 }
 
 }  // namespace

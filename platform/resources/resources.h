@@ -1,0 +1,76 @@
+#pragma once
+// Packaged resources: content folders searched in order, the shipped content/ folder last.
+//
+// A text resource at path P ("midi/Spring", "loc", "CustomCode/VoxEvents") is the file P + ".txt"
+// in the first content folder that has P + ".txt". Paths use '/', are relative and
+// case-sensitive; "." and ".." parts are refused. Text is UTF-8 (a leading byte-order mark is
+// dropped). The raw-files folder holds files shipped as they are ("vox_project.txt",
+// "AssetBundles/..."), read by file path or file:// address rather than as text resources.
+// Main thread only.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/resources/asset_cache.h"
+
+namespace platform {
+
+// A missing or unreadable resource, or a refused path; the message names the path and the
+// folders searched, or the file and the reason.
+class ResourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TextResource {
+    std::string path;  // resource path, without ".txt"
+    std::string text;
+};
+
+class Resources {
+public:
+    // Searches only the shipped content folder (MR_CONTENT_DIR).
+    Resources();
+    // Searches these folders in this order (made absolute); none of them needs to exist.
+    explicit Resources(std::vector<std::filesystem::path> folders);
+
+    // Searched after folders added earlier and before the shipped one (`--content DIR`).
+    // ResourceError when `folder` is not a directory.
+    void add_folder(const std::filesystem::path& folder);
+    const std::vector<std::filesystem::path>& folders() const { return folders_; }
+
+    // The text of resource `path`; ResourceError when missing, not a regular file, unreadable or
+    // not UTF-8.
+    std::string load_text(std::string_view path) const;
+    std::optional<std::string> try_load_text(std::string_view path) const;  // nothing when missing
+    bool exists(std::string_view path) const;
+    // Every text resource under `folder` ("" for all), recursively, sorted by path; where two
+    // content folders hold the same path, the earlier folder's wins.
+    std::vector<TextResource> load_all_texts(std::string_view folder) const;
+
+    // The file of resource `path` with `extension` (".png") in the first folder that has it.
+    std::optional<std::filesystem::path> find_file(std::string_view path, std::string_view extension) const;
+
+    // The first content folder's "raw" subfolder that exists, absolute; when none does, the
+    // shipped folder's, so that reading from it fails with the file's name.
+    std::filesystem::path raw_files_dir() const;
+    std::string raw_files_url() const;  // the same as a file:// address, without a trailing '/'
+
+    // Assets shared through the engine's cache. shared_text loads through it (key: the path).
+    AssetCache& assets() { return assets_; }
+    std::shared_ptr<const std::string> shared_text(std::string_view path);
+
+private:
+    std::vector<std::filesystem::path> folders_;
+    std::size_t added_ = 0;  // folders from add_folder, which precede the others
+    AssetCache assets_;
+};
+
+// "file://" + the absolute path, with bytes other than letters, digits, "-._~/" percent-encoded.
+std::string file_url(const std::filesystem::path& path);
+
+}  // namespace platform
