@@ -1,6 +1,11 @@
 #include "core_fixture.h"
 
+#include <filesystem>
 #include <thread>
+
+#include <unistd.h>
+
+#include "platform/base/settings.h"
 
 #include "platform/gui/recording_gui.h"
 
@@ -216,6 +221,41 @@ TEST_F(CoreTest, UnusedAssetsAreReleasedOverFramesAndHeldOnesStay) {
     EXPECT_GT(engine.time().frame_count, 1);  // spread over several frames
     EXPECT_EQ(cache.size(), 1u);
     EXPECT_TRUE(cache.contains<std::string>("held"));
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(RealClock, FollowsTheWallAndEachTickGivesTheTimeSinceTheLast) {
+    RealClock clock;
+    const double first = clock.tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double second = clock.tick();
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0.019);
+    EXPECT_LT(second, 2.0);
+    EXPECT_GE(clock.now(), first + second - 1e-9);
+}
+
+TEST(EnginePrefs, TheEnginesStoreIsTheSettingsFileAndOutlivesTheEngine) {
+    Log::instance().set_echo_to_stderr(false);
+    const auto file = std::filesystem::temp_directory_path() / ("mr_engine_prefs_" + std::to_string(::getpid()));
+    std::filesystem::remove(file);
+    settings::set("prefs_file", file.string());
+    {
+        Engine e;
+        e.prefs().set_int("best_spring", 41);
+    }
+    {
+        Engine e;
+        EXPECT_EQ(e.prefs().get_int("best_spring", -1), 41);
+        EXPECT_EQ(e.prefs().path(), file);
+    }
+    settings::unset("prefs_file");
+    std::filesystem::remove(file);
 }
 
 }  // namespace
