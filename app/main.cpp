@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     long frames = 240;
     double fps = 60;
     int every = 1;
-    cli.add_flag("--headless", headless, "run without a window, on the simulated clock (the only mode so far)");
+    cli.add_flag("--headless", headless,
+                 "run without a window, on the simulated clock (the only mode so far)");
     cli.add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
     cli.add_option("--fps", fps, "simulated frames per second")->check(CLI::Range(1.0, 1000.0));
     cli.add_option("--every", every, "print every Nth frame (frames with an event always print)")
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
     int entries = 0;
     app::register_demo_scene(engine, [&](const app::DemoFrame& f) {
         if (!f.event.empty() || f.frame % every == 0)
-            std::printf("frame %4ld  t=%6.3f s  ball x=%5.2f y=%6.3f  song %5.3f s%s%s\n", f.frame, f.time, f.ball_x,
-                        f.ball_y, f.audio_seconds, f.event.empty() ? "" : "  | ", f.event.c_str());
+            std::printf("frame %4ld  t=%6.3f s  ball x=%5.2f y=%6.3f  song %5.3f s%s%s\n", f.frame, f.time,
+                        f.ball_x, f.ball_y, f.audio_seconds, f.event.empty() ? "" : "  | ", f.event.c_str());
         if (f.event.rfind("trigger entered", 0) == 0) ++entries;
         last = f;
     });

@@ -6,11 +6,16 @@ namespace platform {
 
 std::string_view log_level_name(LogLevel level) {
     switch (level) {
-        case LogLevel::error: return "Error";
-        case LogLevel::assert_: return "Assert";
-        case LogLevel::warning: return "Warning";
-        case LogLevel::log: return "Log";
-        case LogLevel::exception: return "Exception";
+        case LogLevel::error:
+            return "Error";
+        case LogLevel::assert_:
+            return "Assert";
+        case LogLevel::warning:
+            return "Warning";
+        case LogLevel::log:
+            return "Log";
+        case LogLevel::exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -36,7 +41,8 @@ void Log::write(LogLevel level, std::string_view message) {
             std::fprintf(file_, "[%s] %s\n", log_level_name(level).data(), record.message.c_str());
             std::fflush(file_);
         }
-        if (history_.size() >= history_limit) history_.erase(history_.begin(), history_.begin() + history_limit / 4);
+        if (history_.size() >= history_limit)
+            history_.erase(history_.begin(), history_.begin() + history_limit / 4);
         history_.push_back(record);
         for (auto& [id, l] : listeners_) to_call.push_back(l);
     }

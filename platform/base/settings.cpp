@@ -29,7 +29,9 @@ std::optional<std::string> get(const std::string& key) {
     return std::nullopt;
 }
 
-std::string get_or(const std::string& key, const std::string& fallback) { return get(key).value_or(fallback); }
+std::string get_or(const std::string& key, const std::string& fallback) {
+    return get(key).value_or(fallback);
+}
 
 void set(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex);

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-Component::Component(const Component& other) : Tracked(other), enabled_(other.enabled_), methods_(other.methods_) {}
+Component::Component(const Component& other)
+    : Tracked(other), enabled_(other.enabled_), methods_(other.methods_) {}
 
 Component::~Component() = default;
 
@@ -56,7 +57,9 @@ bool Component::call_method(const std::string& method, const std::string& argume
     return true;
 }
 
-void Component::invoke(const std::string& method, double delay) { engine().add_invocation(*this, method, delay, 0); }
+void Component::invoke(const std::string& method, double delay) {
+    engine().add_invocation(*this, method, delay, 0);
+}
 
 void Component::invoke_repeating(const std::string& method, double delay, double rate) {
     engine().add_invocation(*this, method, delay, rate);
@@ -68,7 +71,9 @@ void Component::cancel_invoke(const std::string& method) { engine().cancel_invoc
 
 bool Component::is_invoking() const { return engine().has_invocation(*this, nullptr); }
 
-bool Component::is_invoking(const std::string& method) const { return engine().has_invocation(*this, &method); }
+bool Component::is_invoking(const std::string& method) const {
+    return engine().has_invocation(*this, &method);
+}
 
 void Component::listen_transform_changes() {
     if (object_) object_->transform_listeners_ = true;

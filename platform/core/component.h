@@ -74,7 +74,9 @@ public:
     }
     template <class D>
     void register_method(std::string method, void (D::*fn)(const std::string&)) {
-        methods_[std::move(method)] = [fn](Component& c, const std::string& a) { (static_cast<D&>(c).*fn)(a); };
+        methods_[std::move(method)] = [fn](Component& c, const std::string& a) {
+            (static_cast<D&>(c).*fn)(a);
+        };
     }
     void register_method(std::string method, std::function<void(Component&, const std::string&)> fn) {
         methods_[std::move(method)] = std::move(fn);

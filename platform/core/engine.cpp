@@ -164,7 +164,8 @@ void Engine::dont_destroy_on_load(GameObject& object) {
     GameObject* root = &object;
     while (root->parent_) root = root->parent_;
     if (root != &object)
-        Log::instance().warning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        Log::instance().warning(
+            "DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
     if (root->scene_ == persistent_.get()) return;
     auto owned = detach(*root);
     adopt_root(std::move(owned), *persistent_);
@@ -184,7 +185,8 @@ GameObject* Engine::find(std::string_view name) const {
         std::string_view path = name;
         if (path.front() == '/') path.remove_prefix(1);
         const auto first = path.substr(0, path.find('/'));
-        const auto rest = path.find('/') == std::string_view::npos ? std::string_view{} : path.substr(path.find('/') + 1);
+        const auto rest =
+            path.find('/') == std::string_view::npos ? std::string_view{} : path.substr(path.find('/') + 1);
         for (auto* s : all_scenes())
             for (auto& r : s->roots_)
                 if (r->name_ == first && r->active_in_hierarchy_) {
@@ -246,7 +248,8 @@ void Engine::close_awake_batch() {
 }
 
 void Engine::enable(Component& c) {
-    if (c.enable_delivered_ || !c.enabled_ || !c.awoken_ || c.destroyed_ || !c.object_->active_in_hierarchy_) return;
+    if (c.enable_delivered_ || !c.enabled_ || !c.awoken_ || c.destroyed_ || !c.object_->active_in_hierarchy_)
+        return;
     c.enable_delivered_ = true;
     c.on_enable();
 }
@@ -336,7 +339,8 @@ void Engine::flush_destroy() {
     }
     if (graveyard().empty()) return;
     auto dead = [](Component* c) { return c == nullptr || c->destroyed_; };
-    for (auto* list : {&update_list_, &late_list_, &fixed_list_, &gui_list_, &start_list_}) std::erase_if(*list, dead);
+    for (auto* list : {&update_list_, &late_list_, &fixed_list_, &gui_list_, &start_list_})
+        std::erase_if(*list, dead);
     std::erase_if(awake_queue_, dead);
     auto bodies = std::move(graveyard());
     graveyard().clear();
@@ -364,7 +368,8 @@ void Engine::run_hook(std::vector<Component*>& list, Component::Hook hook, F&& c
     bool pruned = false;
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (!c || c->destroyed_ || !c->started_ || !c->enabled_ || !c->object_->active_in_hierarchy_) continue;
+        if (!c || c->destroyed_ || !c->started_ || !c->enabled_ || !c->object_->active_in_hierarchy_)
+            continue;
         call(*c);
         if (c->hook_is_default(hook)) {
             list[i] = nullptr;
@@ -402,13 +407,15 @@ void Engine::run_invocations() {
         due.push_back(i);
         return true;
     });
-    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::sort(due.begin(), due.end(),
+              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     for (auto& i : due) {
         Component* c = i.target.get();
         if (!c || c->destroyed_) continue;
         if (i.rate > 0) invocations_.push_back({i.target, i.method, i.due + i.rate, i.rate, i.order});
         if (!c->call_method(i.method))
-            Log::instance().error("Trying to Invoke method: " + c->name() + "." + i.method + " couldn't be called.");
+            Log::instance().error("Trying to Invoke method: " + c->name() + "." + i.method +
+                                  " couldn't be called.");
     }
 }
 
@@ -594,7 +601,8 @@ void each_live_component(const std::vector<Scene*>& scenes, F&& fn) {
                 stack.pop_back();
                 if (!o->active_in_hierarchy()) continue;
                 for (auto& c : o->components()) targets.emplace_back(c.get());
-                for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+                for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+                    stack.push_back(it->get());
             }
         }
     for (auto& t : targets)

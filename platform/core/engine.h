@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "platform/core/clock.h"
-#include "platform/device/device.h"
-#include "platform/gui/gui.h"
-#include "platform/prefs/preference_store.h"
-#include "platform/resources/resources.h"
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "platform/device/device.h"
+#include "platform/gui/gui.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/resources/resources.h"
 
 namespace platform {
 
@@ -130,7 +130,8 @@ public:
     // --- messages
     // Sends a named message with one text argument to the first active object of that name now.
     bool send_message(const std::string& object, const std::string& method, const std::string& argument);
-    // Same, from any thread: queued and delivered on the main thread at the start of the next frame, in order.
+    // Same, from any thread: queued and delivered on the main thread at the start of the next frame, in
+    // order.
     void post_message(std::string object, std::string method, std::string argument);
 
     // --- services the engine owns

@@ -74,7 +74,8 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine) {
     return RoutineHandle(launch(owner, h, nullptr));
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::launch(Component* owner, Routine::Handle h, RoutineState* parent) {
+std::shared_ptr<RoutineState> RoutineScheduler::launch(Component* owner, Routine::Handle h,
+                                                       RoutineState* parent) {
     auto s = std::make_shared<RoutineState>();
     s->handle = h;
     s->owner = owner;
@@ -117,7 +118,8 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& s) {
     auto waiters = std::move(s->waiters);
     for (auto& w : waiters)
         if (auto waiter = w.lock())
-            if (!waiter->done && !waiter->running && !waiter->stop_requested && waiter->wait == WaitKind::routine)
+            if (!waiter->done && !waiter->running && !waiter->stop_requested &&
+                waiter->wait == WaitKind::routine)
                 resume(waiter);
 }
 
@@ -142,13 +144,18 @@ void RoutineScheduler::stop_all(const Component* owner) {
 bool RoutineScheduler::ready(const RoutineState& s) const {
     if (s.done || s.running || s.stop_requested) return false;
     switch (s.wait) {
-        case WaitKind::frame: return time_.frame_count > s.wait_frame;
-        case WaitKind::game_time: return time_.frame_count > s.wait_frame && time_.time + time_epsilon >= s.deadline;
+        case WaitKind::frame:
+            return time_.frame_count > s.wait_frame;
+        case WaitKind::game_time:
+            return time_.frame_count > s.wait_frame && time_.time + time_epsilon >= s.deadline;
         case WaitKind::real_time:
-            return time_.frame_count > s.wait_frame && time_.realtime_since_startup + time_epsilon >= s.deadline;
-        case WaitKind::condition: return time_.frame_count > s.wait_frame && s.condition && s.condition();
+            return time_.frame_count > s.wait_frame &&
+                   time_.realtime_since_startup + time_epsilon >= s.deadline;
+        case WaitKind::condition:
+            return time_.frame_count > s.wait_frame && s.condition && s.condition();
         case WaitKind::routine:
-        case WaitKind::none: return false;
+        case WaitKind::none:
+            return false;
     }
     return false;
 }
@@ -166,7 +173,8 @@ void RoutineScheduler::run_frame() {
 }
 
 std::size_t RoutineScheduler::active_count() const {
-    return static_cast<std::size_t>(std::count_if(active_.begin(), active_.end(), [](auto& s) { return !s->done; }));
+    return static_cast<std::size_t>(
+        std::count_if(active_.begin(), active_.end(), [](auto& s) { return !s->done; }));
 }
 
 }  // namespace platform

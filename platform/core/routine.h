@@ -29,7 +29,9 @@ class Routine {
 public:
     struct promise_type {
         RoutineState* state = nullptr;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -81,8 +83,8 @@ struct RoutineState {
     long wait_frame = 0;  // frame in which the wait began
     double deadline = 0;
     std::function<bool()> condition;
-    std::vector<std::weak_ptr<RoutineState>> waiters;  // routines waiting for this one
-    std::vector<std::weak_ptr<RoutineState>> children; // routines this one awaits inline
+    std::vector<std::weak_ptr<RoutineState>> waiters;   // routines waiting for this one
+    std::vector<std::weak_ptr<RoutineState>> children;  // routines this one awaits inline
     bool running = false;
     bool stop_requested = false;
     bool done = false;

@@ -28,8 +28,7 @@ public:
     Ref(T* target) : cell_(target ? target->tracking_cell() : nullptr) {}
     Ref(T& target) : cell_(target.tracking_cell()) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const { return cell_ && *cell_ ? static_cast<T*>(*cell_) : nullptr; }
     T* operator->() const { return get(); }

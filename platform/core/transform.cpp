@@ -12,7 +12,9 @@ Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_
 
 int Transform::child_count() const { return static_cast<int>(owner_->children_.size()); }
 
-Transform& Transform::child(int index) const { return owner_->children_.at(static_cast<std::size_t>(index))->transform_; }
+Transform& Transform::child(int index) const {
+    return owner_->children_.at(static_cast<std::size_t>(index))->transform_;
+}
 
 int Transform::sibling_index() const {
     const auto& list = owner_->parent_ ? owner_->parent_->children_ : owner_->scene()->roots_;
@@ -62,7 +64,8 @@ void Transform::set_parent(Transform* new_parent, bool world_position_stays) {
             local_position_ = pt.inverse_transform_point(wp);
             local_rotation_ = glm::inverse(pt.rotation()) * wr;
             const Vec3 ps = pt.lossy_scale();
-            local_scale_ = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+            local_scale_ =
+                Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
         } else {
             local_position_ = wp;
             local_rotation_ = wr;
@@ -102,7 +105,8 @@ void Transform::mark_world_dirty() {
     if (world_dirty_) return;
     world_dirty_ = true;
     if (owner_->transform_listeners_)
-        for (std::size_t i = 0; i < owner_->components_.size(); ++i) owner_->components_[i]->on_transform_changed();
+        for (std::size_t i = 0; i < owner_->components_.size(); ++i)
+            owner_->components_[i]->on_transform_changed();
     for (auto& c : owner_->children_) c->transform_.mark_world_dirty();
 }
 
@@ -141,7 +145,9 @@ Vec3 Transform::lossy_scale() const {
     return p ? p->lossy_scale() * local_scale_ : local_scale_;
 }
 
-Vec3 Transform::transform_point(const Vec3& local) const { return Vec3(local_to_world() * glm::vec4(local, 1.0f)); }
+Vec3 Transform::transform_point(const Vec3& local) const {
+    return Vec3(local_to_world() * glm::vec4(local, 1.0f));
+}
 
 Vec3 Transform::inverse_transform_point(const Vec3& world) const {
     return Vec3(world_to_local() * glm::vec4(world, 1.0f));

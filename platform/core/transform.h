@@ -46,7 +46,9 @@ public:
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
     void translate(const Vec3& world_delta) { set_position(position() + world_delta); }
-    void rotate(const Vec3& local_degrees) { set_local_rotation(local_rotation_ * quat_from_euler(local_degrees)); }
+    void rotate(const Vec3& local_degrees) {
+        set_local_rotation(local_rotation_ * quat_from_euler(local_degrees));
+    }
 
     const glm::mat4& local_to_world() const;
     glm::mat4 world_to_local() const;

@@ -54,7 +54,8 @@ void PhysicsSystem::sync_transforms() {
 namespace {
 void tell(Collider& self, Collider& other, TriggerPhase phase) {
     GameObject* targets[2] = {&self.game_object(), nullptr};
-    if (auto* rb = self.attached_rigidbody(); rb && &rb->game_object() != targets[0]) targets[1] = &rb->game_object();
+    if (auto* rb = self.attached_rigidbody(); rb && &rb->game_object() != targets[0])
+        targets[1] = &rb->game_object();
     for (auto* o : targets) {
         if (!o) continue;
         std::vector<Ref<Component>> comps;

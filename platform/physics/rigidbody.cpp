@@ -8,7 +8,10 @@
 namespace platform {
 
 Rigidbody::Rigidbody(const Rigidbody& o)
-    : ComponentOf<Rigidbody>(o), kinematic_(o.kinematic_), use_gravity_(o.use_gravity_), velocity_(o.velocity()) {}
+    : ComponentOf<Rigidbody>(o),
+      kinematic_(o.kinematic_),
+      use_gravity_(o.use_gravity_),
+      velocity_(o.velocity()) {}
 
 void Rigidbody::set_kinematic(bool on) {
     kinematic_ = on;

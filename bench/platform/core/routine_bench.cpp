@@ -25,9 +25,9 @@ void BM_RoutinesWaitingOnFrames(benchmark::State& state) {
     const auto n = state.range(0);
     for (long i = 0; i < n; ++i) host.start_routine(forever(ticks));
     for (auto _ : state) engine.step();
-    state.counters["ns_per_routine"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(n),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_routine"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["resumes"] = static_cast<double>(ticks);
 }
 BENCHMARK(BM_RoutinesWaitingOnFrames)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

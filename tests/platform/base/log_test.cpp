@@ -16,9 +16,8 @@ TEST(Log, ListenersSeeEveryLevelInOrderAndStopAfterRemoval) {
     auto& log = Log::instance();
     log.set_echo_to_stderr(false);
     std::vector<std::string> seen;
-    auto id = log.add_listener([&](const LogRecord& r) {
-        seen.push_back(std::string(log_level_name(r.level)) + ":" + r.message);
-    });
+    auto id = log.add_listener(
+        [&](const LogRecord& r) { seen.push_back(std::string(log_level_name(r.level)) + ":" + r.message); });
     log.error("e");
     log.write(LogLevel::assert_, "a");
     log.warning("w");

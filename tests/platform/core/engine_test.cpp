@@ -128,7 +128,8 @@ TEST_F(SceneTest, UnknownScenesAreRefusedWithAMessage) {
     EXPECT_EQ(engine.load_scene_async("nowhere"), nullptr);
     auto h = Log::instance().history();
     ASSERT_EQ(h.size(), 3u);
-    EXPECT_EQ(h[0].message, "Scene 'nowhere' couldn't be loaded because it has not been added to the build settings.");
+    EXPECT_EQ(h[0].message,
+              "Scene 'nowhere' couldn't be loaded because it has not been added to the build settings.");
 }
 
 TEST_F(SceneTest, LoadingInsideAFrameHappensAtItsEnd) {
@@ -242,7 +243,8 @@ TEST(RealClock, FollowsTheWallAndEachTickGivesTheTimeSinceTheLast) {
 
 TEST(EnginePrefs, TheEnginesStoreIsTheSettingsFileAndOutlivesTheEngine) {
     Log::instance().set_echo_to_stderr(false);
-    const auto file = std::filesystem::temp_directory_path() / ("mr_engine_prefs_" + std::to_string(::getpid()));
+    const auto file =
+        std::filesystem::temp_directory_path() / ("mr_engine_prefs_" + std::to_string(::getpid()));
     std::filesystem::remove(file);
     settings::set("prefs_file", file.string());
     {

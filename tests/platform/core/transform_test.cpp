@@ -31,7 +31,8 @@ TEST_F(CoreTest, WorldPositionGoesThroughParentsRotationAndScale) {
 
     leaf.transform().set_position({1, 1, 1});
     expect_vec(leaf.transform().position(), {1, 1, 1});
-    expect_vec(root.transform().inverse_transform_point(root.transform().transform_point({3, 4, 5})), {3, 4, 5});
+    expect_vec(root.transform().inverse_transform_point(root.transform().transform_point({3, 4, 5})),
+               {3, 4, 5});
 }
 
 TEST_F(CoreTest, EulerAnglesReadBackInTheZeroTo360Range) {
@@ -107,7 +108,7 @@ TEST_F(CoreTest, CopiesOfATemplateCarryChildrenComponentsAndInnerReferences) {
     ASSERT_EQ(copy.transform().child_count(), 1);
     EXPECT_EQ(cp->target.get(), &copy.transform().child(0).game_object());  // the copy's own piece
     EXPECT_EQ(cp->raw, &outside.transform());                               // outside the tree: unchanged
-    expect_vec(copy.transform().position(), {3, 10, 0});                    // local pose kept under the parent
+    expect_vec(copy.transform().position(), {3, 10, 0});  // local pose kept under the parent
 
     auto& root_copy = engine.instantiate(piece);  // no parent: the template's world pose
     expect_vec(root_copy.transform().position(), {3, 0, 0});

@@ -90,7 +90,7 @@ TEST_F(PhysicsScene, RayDownFindsTheTileUnderAndInactiveObjectsLeaveTheWorld) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->game_object(), &near_tile);
     EXPECT_NEAR(hit->distance, 0.5f, 1e-5);
-    EXPECT_FALSE(sys.raycast_down({3, 9, 0}, 10));  // reaches only to y = -1
+    EXPECT_FALSE(sys.raycast_down({3, 9, 0}, 10));         // reaches only to y = -1
     near_tile.transform().set_local_position({3, -2, 7});  // moved: found where it is now
     EXPECT_FALSE(sys.raycast_down({3, -1, 0}, 10));
     EXPECT_TRUE(sys.raycast_down({3, -1, 7}, 10));
