@@ -643,6 +643,7 @@ void Engine::step() {
     }
     time_.delta_time = static_cast<float>(scaled);
 
+    for (auto* s : systems_order_) s->before_update();
     run_hook(update_list_, Component::hook_update, [](Component& c) { c.update(); });
     run_invocations();
     routines_.run_frame();

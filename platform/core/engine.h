@@ -4,8 +4,9 @@
 // (`Engine::current()`), for the code that reaches the engine without an object at hand.
 //
 // A frame: read the clock; deliver posted messages; start components; fixed steps (components,
-// then systems); update; scheduled calls; routines; late update; systems' frame work; interface
-// drawing; then destruction, asynchronous jobs and scene changes that were asked for.
+// then systems); input events (systems' before_update); update; scheduled calls; routines; late
+// update; systems' frame work; interface drawing; then destruction, asynchronous jobs and scene
+// changes that were asked for.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,8 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual void fixed_step(float /*dt*/) {}
+    // Right before the components' update pass: input is turned into events here.
+    virtual void before_update() {}
     virtual void frame(float /*dt*/, float /*unscaled_dt*/) {}
     virtual void end_frame() {}
     virtual void scene_unloading() {}

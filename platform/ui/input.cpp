@@ -1,0 +1,131 @@
+#include "platform/ui/input.h"
+
+namespace platform {
+
+namespace {
+std::size_t bit(Key k) { return static_cast<std::size_t>(k); }
+bool valid(Key k) { return k > Key::unknown && k < Key::count; }
+}  // namespace
+
+void Input::latch() const {
+    const long frame = engine_.time().frame_count;
+    if (frame == latched_frame_) return;
+    latched_frame_ = frame;
+    went_down_.reset();
+    went_up_.reset();
+    pointer_went_down_ = pointer_went_up_ = false;
+    changes_.clear();
+    std::vector<Pending> due;
+    std::erase_if(pending_, [&](const Pending& p) {
+        if (p.stamp >= frame) return false;
+        due.push_back(p);
+        return true;
+    });
+    for (const auto& p : due) apply(p);
+}
+
+void Input::apply(const Pending& p) const {
+    if (p.is_key) {
+        const auto i = bit(p.key);
+        if (p.down && !held_[i]) {
+            held_[i] = true;
+            went_down_[i] = true;
+        } else if (!p.down && held_[i]) {
+            held_[i] = false;
+            went_up_[i] = true;
+        }
+        return;
+    }
+    using Kind = PointerChange::Kind;
+    switch (p.pointer.kind) {
+        case Kind::down:
+            if (pointer_held_) return;
+            pointer_held_ = pointer_went_down_ = true;
+            break;
+        case Kind::up:
+            if (!pointer_held_) return;
+            pointer_held_ = false;
+            pointer_went_up_ = true;
+            break;
+        case Kind::move:
+            if (p.pointer.position == pointer_position_) return;
+            break;
+    }
+    pointer_position_ = p.pointer.position;
+    changes_.push_back(p.pointer);
+}
+
+bool Input::key(Key k) const {
+    latch();
+    return valid(k) && held_[bit(k)];
+}
+
+bool Input::key_down(Key k) const {
+    latch();
+    return valid(k) && went_down_[bit(k)];
+}
+
+bool Input::key_up(Key k) const {
+    latch();
+    return valid(k) && went_up_[bit(k)];
+}
+
+bool Input::any_key() const {
+    latch();
+    return held_.any();
+}
+
+bool Input::any_key_down() const {
+    latch();
+    return went_down_.any();
+}
+
+Vec2 Input::pointer_position() const {
+    latch();
+    return pointer_position_;
+}
+
+bool Input::pointer_held() const {
+    latch();
+    return pointer_held_;
+}
+
+bool Input::pointer_down() const {
+    latch();
+    return pointer_went_down_;
+}
+
+bool Input::pointer_up() const {
+    latch();
+    return pointer_went_up_;
+}
+
+const std::vector<Input::PointerChange>& Input::pointer_changes() const {
+    latch();
+    return changes_;
+}
+
+void Input::inject_key_down(Key k) {
+    if (valid(k)) pending_.push_back({engine_.time().frame_count, true, k, true, {}});
+}
+
+void Input::inject_key_up(Key k) {
+    if (valid(k)) pending_.push_back({engine_.time().frame_count, true, k, false, {}});
+}
+
+void Input::inject_pointer_down(float x, float y) {
+    pending_.push_back(
+        {engine_.time().frame_count, false, Key::unknown, true, {PointerChange::Kind::down, {x, y}}});
+}
+
+void Input::inject_pointer_move(float x, float y) {
+    pending_.push_back(
+        {engine_.time().frame_count, false, Key::unknown, false, {PointerChange::Kind::move, {x, y}}});
+}
+
+void Input::inject_pointer_up(float x, float y) {
+    pending_.push_back(
+        {engine_.time().frame_count, false, Key::unknown, false, {PointerChange::Kind::up, {x, y}}});
+}
+
+}  // namespace platform
