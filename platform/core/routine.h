@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -104,8 +105,23 @@ inline WaitAwaiter next_frame() { return {WaitKind::frame, 0, {}}; }
 inline WaitAwaiter wait_seconds(double seconds) { return {WaitKind::game_time, seconds, {}}; }
 // seconds of real time, unaffected by the time scale
 inline WaitAwaiter wait_real_seconds(double seconds) { return {WaitKind::real_time, seconds, {}}; }
-// checked once a frame, after the frame's updates
-inline WaitAwaiter wait_until(std::function<bool()> condition) {
+// Checked once a frame, after the frame's updates.
+//
+// g++ 12 destroys a temporary closure written inside a co_await expression twice, so a condition
+// written in place may capture only references and plain values (`[&] { return done; }`); one that
+// captures objects with destructors (a shared_ptr, a string) must be named first:
+//     auto ready = [request] { return request->is_done(); };
+//     co_await wait_until(ready);
+// The check below turns the fault into a compile error.
+template <class F>
+WaitAwaiter wait_until(F&& condition) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "name this condition before the co_await, or capture only references and plain values "
+                  "(g++ 12 destroys temporary closures of a co_await expression twice)");
+    return {WaitKind::condition, 0, std::function<bool()>(std::forward<F>(condition))};
+}
+// The same without the check, for code that builds the condition outside any co_await.
+inline WaitAwaiter wait_until_fn(std::function<bool()> condition) {
     return {WaitKind::condition, 0, std::move(condition)};
 }
 
