@@ -68,11 +68,25 @@ public:
     static constexpr int TOKEN_TRUE = 9;
     static constexpr int TOKEN_FALSE = 10;
     static constexpr int TOKEN_NULL = 11;
-    static constexpr int BUILDER_CAPACITY = 2000;
+    static constexpr int BUILDER_CAPACITY = 2000;  // characters a text builder starts with room for
+    static constexpr int MAX_DEPTH = 512;  // arrays and objects nested deeper answer nothing (both ways)
 
-    // The tree, or nothing when the text is missing or malformed. Never throws.
+    // The tree, or nothing when the text is missing (a null view) or malformed. Never throws.
+    // Lenient as the SDK always was: only the first value is read and the rest ignored; commas
+    // are optional and may repeat; a key's first character is taken as its opening quote whatever
+    // it is; true/false/null may run into other letters ("truex" is true). Strings take the
+    // escapes \" \\ \/ \b \f \n \r \t and \uXXXX (four hex digits, written out as UTF-8; a
+    // surrogate pair gives its one character, a lone surrogate half fails); a backslash before any
+    // other character drops both. A number is the longest run of "0123456789+-.eE", read with one
+    // optional sign in front or behind ("5-" is -5), an optional decimal point and an optional
+    // exponent; anything left over fails, too large a magnitude fails, too small a one gives 0.
+    // The text "null" decodes to the null value (success), not to nothing.
     static std::optional<Value> JsonDecode(std::string_view json);
     static std::optional<Value> JsonDecode(std::string_view json, bool& success);
-    // The text, or nothing when the tree holds a value that cannot be written.
+    // The text, or nothing when the tree holds a value that cannot be written (an Opaque value, a
+    // number that is infinite or not a number). Separators are ", " and ":"; strings escape
+    // \b \t \n \f \r \" \\ only and keep every other character as it is; numbers are the shortest
+    // text that reads back the same, fixed for decimal exponents -4 to 14 ("5", "0.5", "0.0001")
+    // and scientific beyond ("1E+15", "1E-05"); objects list members in the table's own order.
     static std::optional<std::string> JsonEncode(const Value& value);
 };

@@ -1,0 +1,507 @@
+#include "sdk/foundation/vox_json.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+const VoxJSONValue::Value* VoxJSONValue::Value::find(const std::string& key) const {
+    const Object* object = as_object();
+    if (!object) return nullptr;
+    auto it = object->find(key);
+    return it == object->end() ? nullptr : &it->second;
+}
+
+namespace {
+
+using VoxJSONValue::Array;
+using VoxJSONValue::Object;
+using VoxJSONValue::Value;
+
+// Characters that may belong to a number's run.
+constexpr std::array<bool, 256> NUMBER_CHARS = [] {
+    std::array<bool, 256> t{};
+    for (char c : std::string_view("0123456789+-.eE")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Parses a number's run the way a lenient invariant-culture parser with every number style does,
+// restricted to the characters a run can hold: one optional sign, either leading or trailing (so
+// "5-" is -5); digits with at most one decimal point and at least one digit ("5." and "-.5" are
+// fine); an optional exponent "e"/"E" with an optional sign and at least one digit. Anything left
+// over ("1e", "1.2.3", "--1", "-") fails. A magnitude too large for a double fails; one too small
+// gives a signed zero.
+bool parse_number_run(std::string_view run, double& out) {
+    std::size_t begin = 0, end = run.size();
+    bool negate_after = false;
+    bool leading_sign = false;
+    if (begin < end && (run[begin] == '+' || run[begin] == '-')) {
+        leading_sign = true;
+        if (run[begin] == '+') ++begin;  // the standard parser takes "-" but not "+"
+    }
+    // Validate the shape; the standard parser then reads [begin, body_end).
+    std::size_t i = leading_sign ? 1 : 0;
+    std::size_t digits = 0;
+    while (i < end && is_digit(run[i])) ++i, ++digits;
+    if (i < end && run[i] == '.') {
+        ++i;
+        while (i < end && is_digit(run[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < end && (run[i] == 'e' || run[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < end && (run[j] == '+' || run[j] == '-')) ++j;
+        if (j < end && is_digit(run[j])) {
+            while (j < end && is_digit(run[j])) ++j;
+            i = j;
+        }
+        // else the "e" is not part of the number and is left over below
+    }
+    std::size_t body_end = i;
+    if (i < end && !leading_sign && (run[i] == '+' || run[i] == '-')) {
+        negate_after = run[i] == '-';
+        ++i;
+    }
+    if (i != end) return false;
+
+    const char* first = run.data() + begin;
+    const char* last = run.data() + body_end;
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Tell overflow from underflow by the decimal exponent of the first significant digit.
+        const char* p = first;
+        bool negative = *p == '-';
+        if (negative) ++p;
+        bool seen_point = false, seen_nonzero = false;
+        long long int_digits = 0, leading_frac_zeros = 0;
+        for (; p < last && *p != 'e' && *p != 'E'; ++p) {
+            if (*p == '.') {
+                seen_point = true;
+                continue;
+            }
+            if (!seen_nonzero && *p != '0') seen_nonzero = true;
+            if (!seen_point) {
+                if (seen_nonzero) ++int_digits;
+            } else if (!seen_nonzero) {
+                ++leading_frac_zeros;
+            }
+        }
+        // The decimal exponent of the first nonzero digit, before the written exponent.
+        long long position = int_digits > 0 ? int_digits - 1 : -(leading_frac_zeros + 1);
+        long long exponent = 0;
+        if (p < last) {
+            ++p;
+            bool exp_negative = *p == '-';
+            if (*p == '+' || *p == '-') ++p;
+            for (; p < last; ++p) exponent = std::min<long long>(exponent * 10 + (*p - '0'), 1'000'000'000);
+            if (exp_negative) exponent = -exponent;
+        }
+        if (position + exponent > 0) return false;  // too large
+        value = negative ? -0.0 : 0.0;
+    } else if (ec != std::errc() || ptr != last) {
+        return false;
+    }
+    out = negate_after ? -value : value;
+    return true;
+}
+
+// Nesting beyond this answers nothing, so hostile input cannot exhaust the stack.
+constexpr int MAX_DEPTH = VoxJSON::MAX_DEPTH;
+
+class Decoder {
+public:
+    explicit Decoder(std::string_view json) : s_(json) {}
+
+    bool value(Value& out, int depth) {
+        switch (peek()) {
+            case VoxJSON::TOKEN_STRING: {
+                std::string text;
+                if (!string(text)) return false;
+                out.v = std::move(text);
+                return true;
+            }
+            case VoxJSON::TOKEN_NUMBER: {
+                double d = 0;
+                if (!number(d)) return false;
+                out.v = d;
+                return true;
+            }
+            case VoxJSON::TOKEN_CURLY_OPEN: {
+                if (depth >= MAX_DEPTH) return false;
+                out.v = Object();
+                return object(*out.as_object(), depth + 1);
+            }
+            case VoxJSON::TOKEN_SQUARED_OPEN: {
+                if (depth >= MAX_DEPTH) return false;
+                out.v = Array();
+                return array(*out.as_array(), depth + 1);
+            }
+            case VoxJSON::TOKEN_TRUE:
+                i_ += 4;
+                out.v = true;
+                return true;
+            case VoxJSON::TOKEN_FALSE:
+                i_ += 5;
+                out.v = false;
+                return true;
+            case VoxJSON::TOKEN_NULL:
+                i_ += 4;
+                out.v = std::monostate{};
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    void eat_whitespace() {
+        while (i_ < s_.size()) {
+            char c = s_[i_];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+            ++i_;
+        }
+    }
+
+    // The kind of the token after whitespace, without consuming it (the whitespace is consumed).
+    int peek() {
+        eat_whitespace();
+        if (i_ >= s_.size()) return VoxJSON::TOKEN_NONE;
+        switch (s_[i_]) {
+            case '{':
+                return VoxJSON::TOKEN_CURLY_OPEN;
+            case '}':
+                return VoxJSON::TOKEN_CURLY_CLOSE;
+            case '[':
+                return VoxJSON::TOKEN_SQUARED_OPEN;
+            case ']':
+                return VoxJSON::TOKEN_SQUARED_CLOSE;
+            case ',':
+                return VoxJSON::TOKEN_COMMA;
+            case '"':
+                return VoxJSON::TOKEN_STRING;
+            case ':':
+                return VoxJSON::TOKEN_COLON;
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                return VoxJSON::TOKEN_NUMBER;
+            default:
+                break;
+        }
+        // A word needs all its letters ("tru" is nothing) and may run into anything ("truex").
+        std::string_view rest = s_.substr(i_);
+        if (rest.starts_with("false")) return VoxJSON::TOKEN_FALSE;
+        if (rest.starts_with("true")) return VoxJSON::TOKEN_TRUE;
+        if (rest.starts_with("null")) return VoxJSON::TOKEN_NULL;
+        return VoxJSON::TOKEN_NONE;
+    }
+
+    bool object(Object& out, int depth) {
+        ++i_;  // {
+        for (;;) {
+            int token = peek();
+            if (token == VoxJSON::TOKEN_NONE) return false;
+            if (token == VoxJSON::TOKEN_COMMA) {
+                ++i_;
+                continue;
+            }
+            if (token == VoxJSON::TOKEN_CURLY_CLOSE) {
+                ++i_;
+                return true;
+            }
+            std::string key;
+            if (!string(key)) return false;
+            if (peek() != VoxJSON::TOKEN_COLON) return false;
+            ++i_;
+            // A later duplicate replaces the earlier value.
+            Value& slot = out[std::move(key)];
+            slot = Value();
+            if (!value(slot, depth)) return false;
+        }
+    }
+
+    bool array(Array& out, int depth) {
+        ++i_;  // [
+        for (;;) {
+            int token = peek();
+            if (token == VoxJSON::TOKEN_NONE) return false;
+            if (token == VoxJSON::TOKEN_COMMA) {
+                ++i_;
+                continue;
+            }
+            if (token == VoxJSON::TOKEN_SQUARED_CLOSE) {
+                ++i_;
+                return true;
+            }
+            out.emplace_back();
+            if (!value(out.back(), depth)) return false;
+        }
+    }
+
+    // The character at the current position is taken as the opening quote, whatever it is (callers
+    // have seen a token there, so it is one ASCII character).
+    bool string(std::string& out) {
+        eat_whitespace();
+        ++i_;
+        const std::size_t n = s_.size();
+        std::size_t start = i_;
+        // Fast path: no escapes before the closing quote.
+        while (i_ < n && s_[i_] != '"' && s_[i_] != '\\') ++i_;
+        if (i_ >= n) return false;
+        if (s_[i_] == '"') {
+            out.assign(s_.data() + start, i_ - start);
+            ++i_;
+            return true;
+        }
+        std::string& b = builder();
+        b.assign(s_.data() + start, i_ - start);
+        while (i_ < n) {
+            char c = s_[i_++];
+            if (c == '"') {
+                out = b;
+                return true;
+            }
+            if (c != '\\') {
+                b += c;
+                continue;
+            }
+            if (i_ >= n) return false;
+            c = s_[i_++];
+            switch (c) {
+                case '"':
+                    b += '"';
+                    break;
+                case '\\':
+                    b += '\\';
+                    break;
+                case '/':
+                    b += '/';
+                    break;
+                case 'b':
+                    b += '\b';
+                    break;
+                case 'f':
+                    b += '\f';
+                    break;
+                case 'n':
+                    b += '\n';
+                    break;
+                case 'r':
+                    b += '\r';
+                    break;
+                case 't':
+                    b += '\t';
+                    break;
+                case 'u': {
+                    std::uint32_t cp = 0;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        // A high surrogate only makes a character together with an escaped low one.
+                        std::uint32_t low = 0;
+                        if (n - i_ < 2 || s_[i_] != '\\' || s_[i_ + 1] != 'u') return false;
+                        i_ += 2;
+                        if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        return false;  // a lone low surrogate is no character
+                    }
+                    append_utf8(b, cp);
+                    break;
+                }
+                default:
+                    break;  // an unknown escape drops the backslash and the character
+            }
+        }
+        return false;  // no closing quote
+    }
+
+    // Four hexadecimal digits at the current position.
+    bool hex4(std::uint32_t& cp) {
+        if (s_.size() - i_ < 4) return false;
+        cp = 0;
+        for (int k = 0; k < 4; ++k) {
+            int h = hex_value(s_[i_ + k]);
+            if (h < 0) return false;
+            cp = cp * 16 + static_cast<std::uint32_t>(h);
+        }
+        i_ += 4;
+        return true;
+    }
+
+    bool number(double& out) {
+        eat_whitespace();
+        std::size_t start = i_;
+        while (i_ < s_.size() && NUMBER_CHARS[static_cast<unsigned char>(s_[i_])]) ++i_;
+        return parse_number_run(s_.substr(start, i_ - start), out);
+    }
+
+    // One builder per decode, for strings with escapes; it keeps its room between strings.
+    std::string& builder() {
+        if (builder_.capacity() < VoxJSON::BUILDER_CAPACITY) builder_.reserve(VoxJSON::BUILDER_CAPACITY);
+        return builder_;
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+    std::string builder_;
+};
+
+// Shortest text that reads back as the same double, fixed-point for decimal exponents from -5
+// (exclusive) up to 15 (exclusive) and scientific otherwise ("1E+15", "1E-05"), as the invariant
+// culture's general form writes it.
+void append_number(std::string& out, double d) {
+    char buf[64];
+    // Whole numbers below 1e15 (ids, counts, times) are their digits; skip the general search.
+    if (d > -1e15 && d < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d))) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(d));
+        out.append(buf, r.ptr);
+        return;
+    }
+    auto sci = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    char* e = std::find(buf, sci.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), sci.ptr, exponent);
+    if (exponent > -5 && exponent < 15) {
+        auto fixed = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+        out.append(buf, fixed.ptr);
+    } else {
+        *e = 'E';
+        out.append(buf, sci.ptr);
+    }
+}
+
+// The escape letter of each character the writer escapes; 0 for the rest.
+constexpr std::array<char, 256> ESCAPES = [] {
+    std::array<char, 256> t{};
+    t['\b'] = 'b';
+    t['\t'] = 't';
+    t['\n'] = 'n';
+    t['\f'] = 'f';
+    t['\r'] = 'r';
+    t['"'] = '"';
+    t['\\'] = '\\';
+    return t;
+}();
+
+void append_string(std::string& out, const std::string& text) {
+    out += '"';
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* run = p;  // start of the characters copied as they are
+    for (; p < end; ++p) {
+        char letter = ESCAPES[static_cast<unsigned char>(*p)];
+        if (!letter) continue;
+        out.append(run, p);
+        const char escape[2] = {'\\', letter};
+        out.append(escape, 2);
+        run = p + 1;
+    }
+    out.append(run, end);
+    out += '"';
+}
+
+// `depth` counts the arrays and objects around the value, as the decoder does.
+bool encode(std::string& out, const Value& value, int depth) {
+    if ((value.is_array() || value.is_object()) && depth >= MAX_DEPTH) return false;
+    return std::visit(
+        [&](const auto& v) -> bool {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                out += "null";
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out += v ? "true" : "false";
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (!std::isfinite(v)) return false;  // JSON has no text for these
+                append_number(out, v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                append_string(out, v);
+            } else if constexpr (std::is_same_v<T, Array>) {
+                out += '[';
+                bool first = true;
+                for (const Value& element : v) {
+                    if (!first) out += ", ";
+                    first = false;
+                    if (!encode(out, element, depth + 1)) return false;
+                }
+                out += ']';
+            } else if constexpr (std::is_same_v<T, Object>) {
+                out += '{';
+                bool first = true;
+                for (const auto& [key, element] : v) {
+                    if (!first) out += ", ";
+                    first = false;
+                    append_string(out, key);
+                    out += ':';
+                    if (!encode(out, element, depth + 1)) return false;
+                }
+                out += '}';
+            } else {
+                return false;  // Opaque: an object of the program has no JSON text
+            }
+            return true;
+        },
+        value.v);
+}
+
+}  // namespace
+
+std::optional<VoxJSON::Value> VoxJSON::JsonDecode(std::string_view json) {
+    bool success = false;
+    return JsonDecode(json, success);
+}
+
+std::optional<VoxJSON::Value> VoxJSON::JsonDecode(std::string_view json, bool& success) {
+    success = false;
+    if (json.data() == nullptr) return std::nullopt;
+    Decoder decoder(json);
+    Value value;
+    if (!decoder.value(value, 0)) return std::nullopt;
+    success = true;
+    return value;
+}
+
+std::optional<std::string> VoxJSON::JsonEncode(const Value& value) {
+    std::string out;
+    out.reserve(BUILDER_CAPACITY);
+    if (!encode(out, value, 0)) return std::nullopt;
+    return out;
+}
