@@ -1,7 +1,12 @@
 // mosaic-realm: until the game's scenes exist, runs the engine demo scene and prints each frame.
+// Content commands: --check-config DIR, --localize KEY [--language NAME] [--content DIR].
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
+
+#include "app/check_config_command.h"
+#include "app/localize_command.h"
 
 #include "app/demo_scene.h"
 #include "platform/audio/audio_system.h"
@@ -21,7 +26,24 @@ int main(int argc, char** argv) {
     cli.add_option("--fps", fps, "simulated frames per second")->check(CLI::Range(1.0, 1000.0));
     cli.add_option("--every", every, "print every Nth frame (frames with an event always print)")
         ->check(CLI::PositiveNumber);
+    std::string check_config_dir;
+    cli.add_option("--check-config", check_config_dir,
+                   "check vox_builds.txt and vox_project.txt in DIR (a folder or a file:// address) with the "
+                   "game's reader; exit 0 when both load, 1 on a fatal error")
+        ->option_text("DIR");
+    std::string localize_key;
+    std::optional<std::string> language;
+    std::vector<std::string> content_dirs;
+    cli.add_option("--localize", localize_key, "print the localized text of KEY")->option_text("KEY");
+    cli.add_option("--language", language, "with --localize: the device language, e.g. Russian")
+        ->option_text("NAME");
+    cli.add_option("--content", content_dirs, "a content folder searched before the shipped one (repeatable)")
+        ->option_text("DIR");
     CLI11_PARSE(cli, argc, argv);
+
+    if (!check_config_dir.empty()) return run_check_config(check_config_dir);
+    if (!localize_key.empty())
+        return app::run_localize({localize_key, language, content_dirs}, std::cout, std::cerr);
 
     auto& log = platform::Log::instance();
     log.open_file((platform::user_data_dir() / "mosaic-realm.log").string());
