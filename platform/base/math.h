@@ -19,6 +19,19 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
+// Where a text sits inside its rectangle (interface widgets and the immediate-mode interface alike).
+enum class TextAnchor {
+    upper_left,
+    upper_center,
+    upper_right,
+    middle_left,
+    middle_center,
+    middle_right,
+    lower_left,
+    lower_center,
+    lower_right,
+};
+
 inline Quat quat_identity() { return Quat(1, 0, 0, 0); }
 
 // Rotation from Euler angles in degrees (about z first, then x, then y).

@@ -18,18 +18,7 @@ struct Rect {
 };
 std::ostream& operator<<(std::ostream& out, const Rect& r);
 
-// Where text sits inside its rectangle.
-enum class Align {
-    upper_left,
-    upper_center,
-    upper_right,
-    middle_left,
-    middle_center,
-    middle_right,
-    lower_left,
-    lower_center,
-    lower_right,
-};
+using Align = TextAnchor;
 
 struct GuiStyle {
     int font_size = 14;  // pixels

@@ -7,19 +7,6 @@
 
 namespace platform {
 
-// Where the text sits in its rectangle.
-enum class TextAnchor {
-    upper_left,
-    upper_center,
-    upper_right,
-    middle_left,
-    middle_center,
-    middle_right,
-    lower_left,
-    lower_center,
-    lower_right,
-};
-
 enum class FontStyle { normal, bold, italic, bold_italic };
 
 class Text : public ComponentOf<Text, Graphic> {

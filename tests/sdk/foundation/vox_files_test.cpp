@@ -1,6 +1,8 @@
 #include "sdk/foundation/vox_files.h"
 
 #include <gtest/gtest.h>
+
+#include "support/log_and_files.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,15 +32,8 @@ protected:
         fs::remove_all(dir);
     }
 
-    static bool logged(LogLevel level, const std::string& message) {
-        for (const auto& r : Log::instance().history())
-            if (r.level == level && r.message == message) return true;
-        return false;
-    }
-    static std::string read_file(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static bool logged(LogLevel level, const std::string& message) { return platform::testing::logged(level, message); }
+    static std::string read_file(const fs::path& path) { return platform::testing::read_file(path); }
 
     fs::path dir = fs::temp_directory_path() / ("mr_voxfiles_test_" + std::to_string(::getpid()));
     platform::Engine engine{std::make_unique<platform::SimClock>(1.0 / 60.0)};

@@ -1,6 +1,8 @@
 #include "sdk/foundation/vox_network.h"
 
 #include <gtest/gtest.h>
+
+#include "support/log_and_files.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -38,15 +40,8 @@ protected:
         fs::remove_all(dir);
     }
 
-    static bool logged(LogLevel level, const std::string& message) {
-        for (const auto& r : Log::instance().history())
-            if (r.level == level && r.message == message) return true;
-        return false;
-    }
-    static std::string read_file(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static bool logged(LogLevel level, const std::string& message) { return platform::testing::logged(level, message); }
+    static std::string read_file(const fs::path& path) { return platform::testing::read_file(path); }
     VoxNetwork& add_network(const std::string& name) {
         return engine.create_object(name).add_component<VoxNetwork>();
     }
