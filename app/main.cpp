@@ -12,6 +12,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
+#include "platform/base/settings.h"
 #include "platform/physics/collider.h"
 
 int main(int argc, char** argv) {
@@ -39,7 +40,18 @@ int main(int argc, char** argv) {
         ->option_text("NAME");
     cli.add_option("--content", content_dirs, "a content folder searched before the shipped one (repeatable)")
         ->option_text("DIR");
+    std::string native_host, native_log;
+    cli.add_option("--native-host", native_host,
+                   "the host application's services: 'mock' (default) or 'jvm' (our Java services in an "
+                   "embedded JVM)")
+        ->check(CLI::IsMember({"mock", "jvm"}));
+    cli.add_option("--native-log", native_log,
+                   "file in which the Java services record every call they receive")
+        ->option_text("FILE");
     CLI11_PARSE(cli, argc, argv);
+    // the bridges read these as settings, so the environment (MR_NATIVE_HOST, MR_NATIVE_LOG) works too
+    if (!native_host.empty()) platform::settings::set("native_host", native_host);
+    if (!native_log.empty()) platform::settings::set("native_log", native_log);
 
     if (!check_config_dir.empty()) return run_check_config(check_config_dir);
     if (!localize_key.empty())
