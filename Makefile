@@ -1,10 +1,11 @@
 # Mosaic Realm — one entry point for set-up, build, tests and play.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-asan test test-fast test-asan play bench format clean
+.PHONY: deps build build-asan test test-fast test-asan test-tsan play bench format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -21,6 +22,9 @@ $(BUILD)/build.ninja:
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DMR_SANITIZE=ON -DMR_BENCH=OFF
 
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMR_TSAN=ON -DMR_BENCH=OFF
+
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	@ln -sf $(BUILD)/compile_commands.json compile_commands.json
@@ -28,10 +32,18 @@ build: deps $(BUILD)/build.ninja
 build-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Every test through CTest, then the same tests under AddressSanitizer and UBSan.
+# Every test through CTest, then the same tests under AddressSanitizer and UBSan, then the
+# concurrency tests under ThreadSanitizer.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-tsan
+
+# Only the test binary that holds code used from several threads, and only its concurrency tests
+# (named Concurrent*), so the run stays short.
+test-tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target analytics_tests
+	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/sdk/analytics_tests --gtest_filter='Concurrent*'
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -46,4 +58,4 @@ format:
 	find platform app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -13,6 +13,7 @@
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "platform/base/settings.h"
+#include "platform/java/java_messages.h"
 #include "platform/physics/collider.h"
 
 int main(int argc, char** argv) {
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
 
     platform::Engine engine(std::make_unique<platform::SimClock>(1.0 / fps));
     engine.system<platform::AudioSystem>();  // the null device: no window, no sound card needed
+    platform::route_java_messages(engine);    // the host's Java services answer through this engine
     app::DemoFrame last{};
     int entries = 0;
     app::register_demo_scene(engine, [&](const app::DemoFrame& f) {

@@ -1,0 +1,268 @@
+package com.nimbo.analytics;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.StandardOpenOption;
+import java.util.AbstractMap;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * The host application's analytics service. It records every call it accepts, in the order
+ * received, as one JSON line:
+ *
+ * <pre>{"class": "com.nimbo.analytics.EventGenerator", "method": "generateLogEvent", "args": ["x"]}</pre>
+ *
+ * Ints are numbers, texts JSON strings, maps JSON objects. A HashMap keeps no order of its own, so a
+ * map's entries are written sorted by key (the same map always gives the same line).
+ *
+ * The record stays in memory until {@link #clearRecord()} and is also appended to a file: the one
+ * named by the system property "nimbo.analytics.record" at start, or by {@link #setRecordFile}. A
+ * failed write is reported on standard error; the call still counts.
+ *
+ * Failures can be scripted ({@link #failNextCall}, {@link #failMethod}): the call then throws a
+ * RuntimeException with the given message and is not recorded.
+ *
+ * All methods are safe to call from any thread.
+ */
+public final class EventGenerator {
+    public static final String CLASS_NAME = "com.nimbo.analytics.EventGenerator";
+    public static final String RECORD_PROPERTY = "nimbo.analytics.record";
+
+    private static final Object lock = new Object();
+    private static final List<String> record = new ArrayList<>();
+    private static final Map<String, String> failingMethods = new HashMap<>();
+    private static String failNext = null;
+    private static Path recordFile = pathOf(System.getProperty(RECORD_PROPERTY));
+
+    private EventGenerator() {}
+
+    // --- the service's calls
+
+    public static void generateStartSceneEvent(int sceneId, String sceneName) {
+        accept("generateStartSceneEvent", sceneId, sceneName);
+    }
+
+    public static void generateButtonClickEvent(String buttonName) {
+        accept("generateButtonClickEvent", buttonName);
+    }
+
+    public static void generateGameOverEvent(String mode) {
+        accept("generateGameOverEvent", mode);
+    }
+
+    public static void generateLootAppendEvent(String name, int volume) {
+        accept("generateLootAppendEvent", name, volume);
+    }
+
+    public static void generateLootConsumeEvent(String name, String target, int volume) {
+        accept("generateLootConsumeEvent", name, target, volume);
+    }
+
+    public static void generateStartLevelEvent(String levelName, String mode) {
+        accept("generateStartLevelEvent", levelName, mode);
+    }
+
+    public static void generateWinLevelEvent(String levelName, String mode) {
+        accept("generateWinLevelEvent", levelName, mode);
+    }
+
+    public static void generateLevelLoseEvent(String levelName, String mode) {
+        accept("generateLevelLoseEvent", levelName, mode);
+    }
+
+    public static void generateLogEvent(String eventName) {
+        accept("generateLogEvent", eventName);
+    }
+
+    public static void generateLogEvent(String eventName, HashMap<String, String> data) {
+        accept("generateLogEvent", eventName, data);
+    }
+
+    public static void generateLogTimedEvent(String eventName) {
+        accept("generateLogTimedEvent", eventName);
+    }
+
+    public static void generateLogTimedEvent(String eventName, HashMap<String, String> data) {
+        accept("generateLogTimedEvent", eventName, data);
+    }
+
+    public static void generateEndTimedEvent(String eventName) {
+        accept("generateEndTimedEvent", eventName);
+    }
+
+    public static void generateSetCustomData(HashMap<String, String> data) {
+        accept("generateSetCustomData", data);
+    }
+
+    public static void generateSetProperty(String property, String value) {
+        accept("generateSetProperty", property, value);
+    }
+
+    public static void generateSetUserProperties(String properties) {
+        accept("generateSetUserProperties", properties);
+    }
+
+    // --- reading and scripting, for tests and tools
+
+    /** The record's lines, each ended by a line feed; empty when nothing was recorded. */
+    public static String record() {
+        synchronized (lock) {
+            StringBuilder out = new StringBuilder();
+            for (String line : record) out.append(line).append('\n');
+            return out.toString();
+        }
+    }
+
+    public static int recordSize() {
+        synchronized (lock) {
+            return record.size();
+        }
+    }
+
+    public static void clearRecord() {
+        synchronized (lock) {
+            record.clear();
+        }
+    }
+
+    /** Later calls are appended to this file as well; null or empty: no file. */
+    public static void setRecordFile(String path) {
+        synchronized (lock) {
+            recordFile = pathOf(path);
+        }
+    }
+
+    /** The record file's path, or the empty text. */
+    public static String recordFile() {
+        synchronized (lock) {
+            return recordFile == null ? "" : recordFile.toString();
+        }
+    }
+
+    /** The next call of any service method throws a RuntimeException with this message. */
+    public static void failNextCall(String message) {
+        synchronized (lock) {
+            failNext = message == null ? "" : message;
+        }
+    }
+
+    /** Every call of the named service method throws a RuntimeException with this message. */
+    public static void failMethod(String method, String message) {
+        synchronized (lock) {
+            failingMethods.put(method, message == null ? "" : message);
+        }
+    }
+
+    public static void clearFailures() {
+        synchronized (lock) {
+            failNext = null;
+            failingMethods.clear();
+        }
+    }
+
+    /** Back to the state of a fresh start: no record, no scripted failure (the record file stays). */
+    public static void reset() {
+        synchronized (lock) {
+            record.clear();
+            failNext = null;
+            failingMethods.clear();
+        }
+    }
+
+    // --- inner working
+
+    private static Path pathOf(String path) {
+        return path == null || path.isEmpty() ? null : Paths.get(path);
+    }
+
+    private static void accept(String method, Object... args) {
+        String line = line(method, args);
+        synchronized (lock) {
+            String failure = failingMethods.get(method);
+            if (failure == null && failNext != null) {
+                failure = failNext;
+                failNext = null;
+            }
+            if (failure != null) throw new RuntimeException(failure);
+            record.add(line);
+            if (recordFile != null) append(recordFile, line);
+        }
+    }
+
+    private static void append(Path file, String line) {
+        try {
+            Files.write(file, (line + "\n").getBytes(StandardCharsets.UTF_8), StandardOpenOption.CREATE,
+                        StandardOpenOption.APPEND);
+        } catch (IOException e) {
+            System.err.println(CLASS_NAME + ": cannot write the record file " + file + ": " + e);
+        }
+    }
+
+    static String line(String method, Object... args) {
+        StringBuilder out = new StringBuilder();
+        out.append("{\"class\": ");
+        quote(out, CLASS_NAME);
+        out.append(", \"method\": ");
+        quote(out, method);
+        out.append(", \"args\": [");
+        for (int i = 0; i < args.length; ++i) {
+            if (i > 0) out.append(", ");
+            value(out, args[i]);
+        }
+        return out.append("]}").toString();
+    }
+
+    private static void value(StringBuilder out, Object v) {
+        if (v == null) {
+            out.append("null");
+        } else if (v instanceof Integer || v instanceof Long || v instanceof Short || v instanceof Byte) {
+            out.append(v);
+        } else if (v instanceof Boolean) {
+            out.append(v);
+        } else if (v instanceof Map<?, ?> map) {
+            List<Map.Entry<String, Object>> entries = new ArrayList<>();
+            for (Map.Entry<?, ?> e : map.entrySet())
+                entries.add(new AbstractMap.SimpleEntry<>(String.valueOf(e.getKey()), e.getValue()));
+            entries.sort(Map.Entry.comparingByKey());
+            out.append('{');
+            boolean first = true;
+            for (Map.Entry<String, Object> e : entries) {
+                if (!first) out.append(", ");
+                first = false;
+                quote(out, e.getKey());
+                out.append(": ");
+                value(out, e.getValue());
+            }
+            out.append('}');
+        } else {
+            quote(out, v.toString());
+        }
+    }
+
+    private static void quote(StringBuilder out, String s) {
+        out.append('"');
+        for (int i = 0; i < s.length(); ++i) {
+            char c = s.charAt(i);
+            switch (c) {
+                case '"' -> out.append("\\\"");
+                case '\\' -> out.append("\\\\");
+                case '\n' -> out.append("\\n");
+                case '\r' -> out.append("\\r");
+                case '\t' -> out.append("\\t");
+                case '\b' -> out.append("\\b");
+                case '\f' -> out.append("\\f");
+                default -> {
+                    if (c < 0x20 || c == 0x2028 || c == 0x2029) out.append(String.format("\\u%04x", (int) c));
+                    else out.append(c);
+                }
+            }
+        }
+        out.append('"');
+    }
+}
