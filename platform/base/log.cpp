@@ -21,8 +21,10 @@ std::string_view log_level_name(LogLevel level) {
 }
 
 Log& Log::instance() {
-    static Log log;
-    return log;
+    // never destroyed: threads the process does not own (the JVM's, the audio device's) may still
+    // log while static objects are being torn down at exit
+    static Log* const log = new Log;
+    return *log;
 }
 
 Log::Log() = default;
