@@ -5,6 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "sdk/events/ad.h"
 
 namespace app {
 namespace {
@@ -43,6 +44,18 @@ private:
             transform().set_local_position(p);
             co_await next_frame();
             if (step % 10 == 0) event = "routine: on tile " + std::to_string(step / 10);
+        }
+        // then an interstitial, when the host has one (the Java host's simulated network has)
+        const double asked = engine().realtime_now();
+        auto ready_or_late = [this, asked] {
+            return VoxEvents::Ad::Interstitial::IsReady() || engine().realtime_now() - asked > 3.0;
+        };
+        co_await wait_until(ready_or_late);
+        if (VoxEvents::Ad::Interstitial::IsReady()) {
+            event = "routine: showing an interstitial";
+            VoxEvents::Ad::Interstitial::Show();
+        } else {
+            event = "routine: the host has no interstitial ready";
         }
     }
 };

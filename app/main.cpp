@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/ad_screen.h"
 #include "app/check_config_command.h"
 #include "app/localize_command.h"
 
@@ -15,6 +16,8 @@
 #include "platform/base/settings.h"
 #include "platform/java/java_messages.h"
 #include "platform/physics/collider.h"
+#include "sdk/analytics/event_manager.h"
+#include "sdk/events/vox_events.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Mosaic Realm"};
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
     cli.add_option("--native-log", native_log,
                    "file in which the Java services record every call they receive")
         ->option_text("FILE");
+    bool realtime = false;
+    cli.add_flag("--realtime", realtime,
+                 "run frames on the real clock at --fps (the host's Java services answer in real time)");
     CLI11_PARSE(cli, argc, argv);
     // the bridges read these as settings, so the environment (MR_NATIVE_HOST, MR_NATIVE_LOG) works too
     if (!native_host.empty()) platform::settings::set("native_host", native_host);
@@ -61,9 +67,15 @@ int main(int argc, char** argv) {
     auto& log = platform::Log::instance();
     log.open_file((platform::user_data_dir() / "mosaic-realm.log").string());
 
-    platform::Engine engine(std::make_unique<platform::SimClock>(1.0 / fps));
+    std::unique_ptr<platform::Clock> clock;
+    if (realtime)
+        clock = std::make_unique<platform::RealClock>();
+    else
+        clock = std::make_unique<platform::SimClock>(1.0 / fps);
+    platform::Engine engine(std::move(clock));
+    if (realtime) engine.set_target_frame_rate(fps);
     engine.system<platform::AudioSystem>();  // the null device: no window, no sound card needed
-    platform::route_java_messages(engine);    // the host's Java services answer through this engine
+    platform::route_java_messages(engine);   // the host's Java services answer through this engine
     app::DemoFrame last{};
     int entries = 0;
     app::register_demo_scene(engine, [&](const app::DemoFrame& f) {
@@ -73,6 +85,16 @@ int main(int argc, char** argv) {
         if (f.event.rfind("trigger entered", 0) == 0) ++entries;
         last = f;
     });
+    // Until the plug-in bootstrap exists, the program starts the two SDK plug-ins itself; they wait
+    // for the configuration, live across scenes, and talk to the host's services (mock or JVM).
+    for (const char* name : {"VoxEvents", "Statlane", "AdScreen"}) {
+        auto& o = engine.create_object(name);
+        engine.dont_destroy_on_load(o);
+        if (std::string(name) == "VoxEvents") o.add_component<VoxEvents::VoxEvents>();
+        if (std::string(name) == "Statlane") o.add_component<Statlane::EventManager>();
+        if (std::string(name) == "AdScreen") o.add_component<app::AdScreen>();
+    }
+    if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
     engine.load_scene("demo");
     engine.run_frames(frames);
 

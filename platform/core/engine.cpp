@@ -672,33 +672,35 @@ void Engine::step() {
     in_frame_ = false;
 }
 
+void Engine::paced_step() {
+    const double start = clock_->now();
+    step();
+    if (target_fps_ > 0 && !sim_clock()) {
+        const double left = 1.0 / target_fps_ - (clock_->now() - start);
+        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
+}
+
 void Engine::run_frames(long frames) {
-    for (long i = 0; i < frames && !quit_requested(); ++i) step();
+    for (long i = 0; i < frames && !quit_requested(); ++i) paced_step();
 }
 
 void Engine::run_seconds(double seconds) {
     const double end = clock_->now() + seconds;
-    while (clock_->now() + 1e-9 < end && !quit_requested()) step();
+    while (clock_->now() + 1e-9 < end && !quit_requested()) paced_step();
 }
 
 bool Engine::run_until(const std::function<bool()>& condition, long max_frames) {
     for (long i = 0; i < max_frames; ++i) {
         if (condition()) return true;
         if (quit_requested()) return false;
-        step();
+        paced_step();
     }
     return condition();
 }
 
 void Engine::run() {
-    while (!quit_requested()) {
-        const double start = clock_->now();
-        step();
-        if (target_fps_ > 0 && !sim_clock()) {
-            const double left = 1.0 / target_fps_ - (clock_->now() - start);
-            if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
-        }
-    }
+    while (!quit_requested()) paced_step();
 }
 
 }  // namespace platform

@@ -184,7 +184,8 @@ public:
     void request_quit() { device_.quit(); }
     bool quit_requested() const { return device_.quit_requested(); }
     bool in_frame() const { return in_frame_; }
-    // Pace real-clock runs to this rate; 0 runs as fast as possible (window vsync paces instead).
+    // Pace the real-clock runs above to this rate; 0 runs as fast as possible (window vsync paces
+    // instead). Simulated clocks are never paced.
     void set_target_frame_rate(double fps) { target_fps_ = fps; }
 
     RoutineScheduler& routines() { return routines_; }
@@ -208,6 +209,7 @@ private:
 
     std::vector<Scene*> all_scenes() const;
     Scene& ensure_active_scene();
+    void paced_step();
     int scene_index(const std::string& name) const;
     void do_load(int index);
     void close_awake_batch();
