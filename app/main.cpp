@@ -22,7 +22,7 @@
 int main(int argc, char** argv) {
     CLI::App cli{"Mosaic Realm"};
     bool headless = true;
-    long frames = 240;
+    long frames = 360;
     double fps = 60;
     int every = 1;
     cli.add_flag("--headless", headless,
