@@ -288,13 +288,6 @@ void Engine::retire(Component& c) {
     c.destroyed_ = true;
 }
 
-namespace {
-std::vector<std::unique_ptr<GameObject>>& graveyard() {
-    static thread_local std::vector<std::unique_ptr<GameObject>> g;
-    return g;
-}
-}  // namespace
-
 void Engine::destroy_now(GameObject& o) {
     // every component below says goodbye (parents first), then the tree leaves its owner
     std::vector<GameObject*> order{&o};
@@ -307,7 +300,7 @@ void Engine::destroy_now(GameObject& o) {
     for (auto* x : order)
         for (std::size_t i = 0; i < x->components_.size(); ++i) retire(*x->components_[i]);
     for (auto* x : order) x->active_in_hierarchy_ = false;
-    if (auto owned = detach(o)) graveyard().push_back(std::move(owned));
+    if (auto owned = detach(o)) graveyard_.push_back(std::move(owned));
 }
 
 void Engine::destroy_component_now(Component& c) {
@@ -321,7 +314,7 @@ void Engine::destroy_component_now(Component& c) {
             auto holder = std::make_unique<GameObject>(*this, "");
             dead->object_ = holder.get();
             holder->components_.push_back(std::move(dead));
-            graveyard().push_back(std::move(holder));
+            graveyard_.push_back(std::move(holder));
             break;
         }
 }
@@ -337,13 +330,16 @@ void Engine::flush_destroy() {
         for (auto& r : objects)
             if (auto* o = r.get()) destroy_now(*o);
     }
-    if (graveyard().empty()) return;
+    if (graveyard_.empty()) {
+        retired_scenes_.clear();
+        return;
+    }
     auto dead = [](Component* c) { return c == nullptr || c->destroyed_; };
     for (auto* list : {&update_list_, &late_list_, &fixed_list_, &gui_list_, &start_list_})
         std::erase_if(*list, dead);
     std::erase_if(awake_queue_, dead);
-    auto bodies = std::move(graveyard());
-    graveyard().clear();
+    auto bodies = std::move(graveyard_);
+    graveyard_.clear();
     bodies.clear();  // destructors may queue more; the next flush takes them
     retired_scenes_.clear();
 }

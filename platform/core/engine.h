@@ -246,6 +246,8 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_owned_;
     std::vector<std::unique_ptr<Scene>> retired_scenes_;  // freed with the objects they held
+    // Objects (and lone components) already out of the world, freed once no list points at them.
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
     Scene* active_ = nullptr;
     struct Registered {
         std::string name;

@@ -161,14 +161,12 @@ bool RoutineScheduler::ready(const RoutineState& s) const {
 }
 
 void RoutineScheduler::run_frame() {
-    in_pass_ = true;
     // routines started during the pass have run their first step already; they wait for a later frame
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
         auto s = active_[i];
         if (ready(*s)) resume(s);
     }
-    in_pass_ = false;
     std::erase_if(active_, [](const auto& s) { return s->done; });
 }
 

@@ -168,7 +168,6 @@ private:
     const Time& time_;
     std::vector<std::shared_ptr<RoutineState>> active_;
     std::uint64_t next_order_ = 1;
-    bool in_pass_ = false;
 };
 
 }  // namespace platform

@@ -262,3 +262,28 @@ TEST(EnginePrefs, TheEnginesStoreIsTheSettingsFileAndOutlivesTheEngine) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(TwoEngines, OneEnginesDestructionsNeverFreeTheOthersObjects) {
+    Log::instance().set_echo_to_stderr(false);
+    struct Ticker : ComponentOf<Ticker> {
+        int ticks = 0;
+        void update() override { ++ticks; }
+    };
+    Engine a, b;
+    auto& doomed = a.create_object("doomed").add_component<Ticker>();
+    auto& other = a.create_object("other").add_component<Ticker>();
+    a.step();
+    a.destroy_immediate(doomed.game_object());  // out of a's world; its memory waits for a's frame end
+    b.create_object("b").add_component<Ticker>();
+    b.step();  // b's end of frame must leave a's pending work to a
+    a.step();
+    a.step();
+    EXPECT_EQ(other.ticks, 3);
+    EXPECT_EQ(a.find("doomed"), nullptr);
+}
+
+}  // namespace
+}  // namespace platform
