@@ -55,10 +55,11 @@ void Engine::adopt_root(std::unique_ptr<GameObject> o, Scene& s) {
 
 std::unique_ptr<GameObject> Engine::detach(GameObject& o) {
     auto& list = o.parent_ ? o.parent_->children_ : o.scene()->roots_;
-    for (auto it = list.begin(); it != list.end(); ++it)
+    // from the back: trees are usually taken apart last child first
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->get() == &o) {
             auto out = std::move(*it);
-            list.erase(it);
+            list.erase(std::next(it).base());
             out->parent_ = nullptr;
             out->scene_ = nullptr;
             return out;
@@ -625,6 +626,7 @@ void Engine::step() {
     time_.unscaled_time += real_dt;
     const double scaled = std::min(real_dt, static_cast<double>(time_.maximum_delta_time)) * time_.time_scale;
     time_.time += scaled;
+    time_.delta_time = static_cast<float>(scaled);  // messages and start see this frame's time
 
     deliver_messages();
     flush_start();

@@ -32,8 +32,10 @@ void PhysicsSystem::body_moved(Rigidbody& b) { moved_bodies_.emplace_back(b); }
 
 void PhysicsSystem::add_body(Rigidbody& b) { bodies_.emplace_back(b); }
 
-void PhysicsSystem::remove_body(Rigidbody& b) {
-    std::erase_if(bodies_, [&](const Ref<Rigidbody>& r) { return !r || r.get() == &b; });
+void PhysicsSystem::remove_body(Rigidbody&) {
+    // the body has let go of its id; the next step drops it from the list, so removing many
+    // bodies at once (a level's tiles) costs one pass, not one pass each
+    bodies_dirty_ = true;
 }
 
 void PhysicsSystem::sync_transforms() {
@@ -77,7 +79,7 @@ void PhysicsSystem::fixed_step(float dt) {
     world_.step(dt);
     for (auto& r : bodies_) {
         Rigidbody* b = r.get();
-        if (!b || !b->is_active_and_enabled() || b->kinematic_) continue;
+        if (!b || !b->id_ || !b->is_active_and_enabled() || b->kinematic_) continue;
         const Vec3 p = world_.position(b->id_);
         if (p == b->transform().position()) continue;
         writing_back_ = b;
@@ -85,7 +87,10 @@ void PhysicsSystem::fixed_step(float dt) {
         writing_back_ = nullptr;
         (void)b->transform().position();  // seen: the next outside move is noticed again
     }
-    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
+    if (bodies_dirty_) {
+        std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r || !r->id_; });
+        bodies_dirty_ = false;
+    }
     const auto events = world_.trigger_events();
     for (const auto& e : events) {
         Ref<Collider> trigger(collider_of(e.trigger_user));

@@ -59,6 +59,7 @@ private:
     std::vector<Ref<Collider>> moved_colliders_;
     std::vector<Ref<Rigidbody>> moved_bodies_;
     std::vector<Ref<Rigidbody>> bodies_;
+    bool bodies_dirty_ = false;  // some bodies above have gone
     const Rigidbody* writing_back_ = nullptr;
 };
 

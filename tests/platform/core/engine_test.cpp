@@ -51,6 +51,18 @@ TEST_F(CoreTest, TimeFollowsTheSimulatedClockAndTheFixedStep) {
     EXPECT_NEAR(engine.time().unscaled_delta_time, 2.0, 1e-6);
 }
 
+TEST_F(CoreTest, StartSeesTheFramesOwnTime) {
+    struct Starter : ComponentOf<Starter> {
+        float dt_at_start = -1;
+        void start() override { dt_at_start = engine().time().delta_time; }
+    };
+    engine.run_frames(3);
+    auto& s = engine.create_object("s").add_component<Starter>();
+    engine.sim_clock()->set_frame_time(0.1);  // the frame it starts in is longer than the ones before
+    engine.step();
+    EXPECT_FLOAT_EQ(s.dt_at_start, 0.1f);
+}
+
 TEST_F(CoreTest, RunUntilStopsWhenTheConditionHolds) {
     EXPECT_TRUE(engine.run_until([&] { return engine.time().frame_count == 5; }));
     EXPECT_EQ(engine.time().frame_count, 5);
