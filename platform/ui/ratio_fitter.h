@@ -1,5 +1,5 @@
 #pragma once
-
+// Keeps its RectTransform at an aspect ratio (width / height): one side follows the other, or the
 // rectangle fits inside, or covers, its parent (then anchored to the parent's whole rectangle and
 // centred on it). Applied when enabled, when its settings change, and after every frame's updates,
 // so it follows the screen and its parent.

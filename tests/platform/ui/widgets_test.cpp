@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "platform/ui/aspect_ratio_fitter.h"
+#include "platform/ui/ratio_fitter.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/scroll_rect.h"
