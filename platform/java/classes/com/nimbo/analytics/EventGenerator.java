@@ -1,15 +1,8 @@
 package com.nimbo.analytics;
 
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.nio.file.Paths;
-import java.nio.file.StandardOpenOption;
-import java.util.AbstractMap;
-import java.util.ArrayList;
+import com.nimbo.host.CallRecord;
+
 import java.util.HashMap;
-import java.util.List;
 import java.util.Map;
 
 /**
@@ -35,10 +28,9 @@ public final class EventGenerator {
     public static final String RECORD_PROPERTY = "nimbo.analytics.record";
 
     private static final Object lock = new Object();
-    private static final List<String> record = new ArrayList<>();
+    private static final CallRecord record = new CallRecord(CLASS_NAME, System.getProperty(RECORD_PROPERTY));
     private static final Map<String, String> failingMethods = new HashMap<>();
     private static String failNext = null;
-    private static Path recordFile = pathOf(System.getProperty(RECORD_PROPERTY));
 
     private EventGenerator() {}
 
@@ -112,37 +104,25 @@ public final class EventGenerator {
 
     /** The record's lines, each ended by a line feed; empty when nothing was recorded. */
     public static String record() {
-        synchronized (lock) {
-            StringBuilder out = new StringBuilder();
-            for (String line : record) out.append(line).append('\n');
-            return out.toString();
-        }
+        return record.text();
     }
 
     public static int recordSize() {
-        synchronized (lock) {
-            return record.size();
-        }
+        return record.size();
     }
 
     public static void clearRecord() {
-        synchronized (lock) {
-            record.clear();
-        }
+        record.clear();
     }
 
     /** Later calls are appended to this file as well; null or empty: no file. */
     public static void setRecordFile(String path) {
-        synchronized (lock) {
-            recordFile = pathOf(path);
-        }
+        record.setFile(path);
     }
 
     /** The record file's path, or the empty text. */
     public static String recordFile() {
-        synchronized (lock) {
-            return recordFile == null ? "" : recordFile.toString();
-        }
+        return record.file();
     }
 
     /** The next call of any service method throws a RuntimeException with this message. */
@@ -168,8 +148,8 @@ public final class EventGenerator {
 
     /** Back to the state of a fresh start: no record, no scripted failure (the record file stays). */
     public static void reset() {
+        record.clear();
         synchronized (lock) {
-            record.clear();
             failNext = null;
             failingMethods.clear();
         }
@@ -177,12 +157,7 @@ public final class EventGenerator {
 
     // --- inner working
 
-    private static Path pathOf(String path) {
-        return path == null || path.isEmpty() ? null : Paths.get(path);
-    }
-
     private static void accept(String method, Object... args) {
-        String line = line(method, args);
         synchronized (lock) {
             String failure = failingMethods.get(method);
             if (failure == null && failNext != null) {
@@ -190,79 +165,7 @@ public final class EventGenerator {
                 failNext = null;
             }
             if (failure != null) throw new RuntimeException(failure);
-            record.add(line);
-            if (recordFile != null) append(recordFile, line);
         }
-    }
-
-    private static void append(Path file, String line) {
-        try {
-            Files.write(file, (line + "\n").getBytes(StandardCharsets.UTF_8), StandardOpenOption.CREATE,
-                        StandardOpenOption.APPEND);
-        } catch (IOException e) {
-            System.err.println(CLASS_NAME + ": cannot write the record file " + file + ": " + e);
-        }
-    }
-
-    static String line(String method, Object... args) {
-        StringBuilder out = new StringBuilder();
-        out.append("{\"class\": ");
-        quote(out, CLASS_NAME);
-        out.append(", \"method\": ");
-        quote(out, method);
-        out.append(", \"args\": [");
-        for (int i = 0; i < args.length; ++i) {
-            if (i > 0) out.append(", ");
-            value(out, args[i]);
-        }
-        return out.append("]}").toString();
-    }
-
-    private static void value(StringBuilder out, Object v) {
-        if (v == null) {
-            out.append("null");
-        } else if (v instanceof Integer || v instanceof Long || v instanceof Short || v instanceof Byte) {
-            out.append(v);
-        } else if (v instanceof Boolean) {
-            out.append(v);
-        } else if (v instanceof Map<?, ?> map) {
-            List<Map.Entry<String, Object>> entries = new ArrayList<>();
-            for (Map.Entry<?, ?> e : map.entrySet())
-                entries.add(new AbstractMap.SimpleEntry<>(String.valueOf(e.getKey()), e.getValue()));
-            entries.sort(Map.Entry.comparingByKey());
-            out.append('{');
-            boolean first = true;
-            for (Map.Entry<String, Object> e : entries) {
-                if (!first) out.append(", ");
-                first = false;
-                quote(out, e.getKey());
-                out.append(": ");
-                value(out, e.getValue());
-            }
-            out.append('}');
-        } else {
-            quote(out, v.toString());
-        }
-    }
-
-    private static void quote(StringBuilder out, String s) {
-        out.append('"');
-        for (int i = 0; i < s.length(); ++i) {
-            char c = s.charAt(i);
-            switch (c) {
-                case '"' -> out.append("\\\"");
-                case '\\' -> out.append("\\\\");
-                case '\n' -> out.append("\\n");
-                case '\r' -> out.append("\\r");
-                case '\t' -> out.append("\\t");
-                case '\b' -> out.append("\\b");
-                case '\f' -> out.append("\\f");
-                default -> {
-                    if (c < 0x20 || c == 0x2028 || c == 0x2029) out.append(String.format("\\u%04x", (int) c));
-                    else out.append(c);
-                }
-            }
-        }
-        out.append('"');
+        record.add(method, args);
     }
 }

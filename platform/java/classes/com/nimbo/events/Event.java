@@ -1,5 +1,7 @@
 package com.nimbo.events;
 
+import com.nimbo.host.CallRecord;
+
 import com.nimbo.host.SceneMessages;
 import java.util.ArrayList;
 import java.util.HashMap;

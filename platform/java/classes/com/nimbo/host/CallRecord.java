@@ -1,4 +1,4 @@
-package com.nimbo.events;
+package com.nimbo.host;
 
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -12,7 +12,7 @@ import java.util.List;
 import java.util.Map;
 
 /**
- * The calls a host service accepted, in the order received, one JSON line each:
+ * The calls a host service accepted (the analytics and the events-and-ads services share this), in the order received, one JSON line each:
  *
  * <pre>{"class": "com.nimbo.events.Event", "method": "share", "args": ["vk", {"text": "hi"}]}</pre>
  *
@@ -21,43 +21,43 @@ import java.util.Map;
  * always gives the same line). The lines stay in memory until cleared and are also appended to a
  * file, when one is set. Safe to use from any thread.
  */
-final class CallRecord {
+public final class CallRecord {
     private final String className;
     private final List<String> lines = new ArrayList<>();
     private Path file;
 
-    CallRecord(String className, String file) {
+    public CallRecord(String className, String file) {
         this.className = className;
         this.file = pathOf(file);
     }
 
-    synchronized void add(String method, Object... args) {
+    public synchronized void add(String method, Object... args) {
         String line = line(method, args);
         lines.add(line);
         if (file != null) append(file, line);
     }
 
     /** The lines, each ended by a line feed; empty when nothing was recorded. */
-    synchronized String text() {
+    public synchronized String text() {
         StringBuilder out = new StringBuilder();
         for (String line : lines) out.append(line).append('\n');
         return out.toString();
     }
 
-    synchronized int size() {
+    public synchronized int size() {
         return lines.size();
     }
 
-    synchronized void clear() {
+    public synchronized void clear() {
         lines.clear();
     }
 
     /** Null or empty: no file. */
-    synchronized void setFile(String path) {
+    public synchronized void setFile(String path) {
         file = pathOf(path);
     }
 
-    synchronized String file() {
+    public synchronized String file() {
         return file == null ? "" : file.toString();
     }
 
@@ -90,7 +90,7 @@ final class CallRecord {
     }
 
     /** A value as JSON, the way the record writes it. */
-    static String json(Object v) {
+    public static String json(Object v) {
         StringBuilder out = new StringBuilder();
         value(out, v);
         return out.toString();
@@ -122,7 +122,7 @@ final class CallRecord {
         }
     }
 
-    static void quote(StringBuilder out, String s) {
+    public static void quote(StringBuilder out, String s) {
         out.append('"');
         for (int i = 0; i < s.length(); ++i) {
             char c = s.charAt(i);
