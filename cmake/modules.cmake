@@ -1,14 +1,18 @@
 # mr_module(NAME
 #   DIR  <source folder, relative to the top>
-#   DEPS <other mr modules> LIBS <outside libraries> INCLUDES <outside include dirs>)
+#   DEPS <other mr modules> LIBS <outside libraries> INCLUDES <outside include dirs>
+#   EXCLUDE <sub-folders of DIR that are modules of their own>)
 #
 # One static library per subsystem folder, with its tests (tests/<DIR>/*_test.cpp, one GoogleTest
 # binary) and benchmarks (bench/<DIR>/*_bench.cpp, one Google Benchmark binary). Files are globbed,
 # so adding a source file needs no edit here.
 function(mr_module NAME)
-  cmake_parse_arguments(M "" "DIR" "DEPS;LIBS;INCLUDES;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "DIR" "DEPS;LIBS;INCLUDES;TEST_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${M_DIR}/*.cpp" "${CMAKE_SOURCE_DIR}/${M_DIR}/*.h")
+  foreach(sub ${M_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${M_DIR}/${sub}/")
+  endforeach()
   if(NOT srcs)
     return()  # a folder not written yet
   endif()
@@ -19,6 +23,9 @@ function(mr_module NAME)
   target_compile_definitions(mr_${NAME} PUBLIC MR_CONTENT_DIR="${MR_CONTENT_DIR}")
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${M_DIR}/*.cpp")
+  foreach(sub ${M_EXCLUDE})
+    list(FILTER tests EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${M_DIR}/${sub}/")
+  endforeach()
   if(tests)
     add_executable(${NAME}_tests ${tests})
     target_link_libraries(${NAME}_tests PRIVATE mr_${NAME} ${M_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -29,6 +36,9 @@ function(mr_module NAME)
 
   if(MR_BENCH)
     file(GLOB_RECURSE benches CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/${M_DIR}/*.cpp")
+    foreach(sub ${M_EXCLUDE})
+      list(FILTER benches EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/bench/${M_DIR}/${sub}/")
+    endforeach()
     if(benches)
       add_executable(${NAME}_bench ${benches})
       target_link_libraries(${NAME}_bench PRIVATE mr_${NAME} benchmark::benchmark benchmark::benchmark_main)
