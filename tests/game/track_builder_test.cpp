@@ -173,9 +173,9 @@ class TrackFailure : public TrackTest, public ::testing::WithParamInterface<Fail
 
 TEST_P(TrackFailure, BuildsNothingAndLogsOneError) {
     const auto& c = GetParam();
-    if (c.write) write_map("Japan", "!..");
+    if (c.write) write_map("FixtureJapan", "!..");
     auto& host = engine.create_object("level").add_component<routine_host>();
-    track_request request{"level_japan", "Japan", 96, c.notes, scene, {}};
+    track_request request{"level_japan", "FixtureJapan", 96, c.notes, scene, {}};
     track_build out;
     out._stateEffects = {7};
     auto status = track_status::building;
@@ -199,12 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   false,
                                   {0},
                                   track_status::missing_map,
-                                  {"level_japan", "maps/state_groundJapan.txt", "not found"}},
+                                  {"level_japan", "maps/state_groundFixtureJapan.txt", "not found"}},
                       FailureCase{"no_notes",
                                   true,
                                   {},
                                   track_status::no_notes,
-                                  {"level_japan", "maps/state_groundJapan.txt", "no notes"}}),
+                                  {"level_japan", "maps/state_groundFixtureJapan.txt", "no notes"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackTest, WithoutATemplateTileNothingIsBuilt) {

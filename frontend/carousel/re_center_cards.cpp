@@ -1,0 +1,94 @@
+#include "frontend/carousel/re_center_cards.h"
+
+#include "frontend/class_localization.h"
+#include "game/core_panel.h"
+#include "platform/audio/audio_source.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace {
+
+ClassLocalization* localization_of(const platform::Ref<platform::Text>& text) {
+    return text ? text->game_object().get_component<ClassLocalization>() : nullptr;
+}
+
+}  // namespace
+
+void reCenter_cards::awake() {
+    register_method("ChangeLevel", &reCenter_cards::ChangeLevel);
+    register_method("_setStateCir", &reCenter_cards::_setStateCir);
+}
+
+void reCenter_cards::start() {
+    audioS = game_object().get_component<platform::AudioSource>();
+    _setStateCir();
+    ChangeLevel();
+}
+
+void reCenter_cards::ChangeLevel() {
+    const int c = _currentScene;
+    if (c < 0 || c >= static_cast<int>(_keysProgress.size())) {
+        // the card for levels to come has no best result
+        if (_panelProgress) _panelProgress->set_active(false);
+        if (_sceneName) _sceneName->set_text("The unknown");
+        return;
+    }
+    if (_panelProgress) _panelProgress->set_active(true);
+    const int best = engine().prefs().get_int(_keysProgress[static_cast<std::size_t>(c)], 0);
+    if (_progressImage) {
+        _progressImage->set_fill_amount(static_cast<float>(best) / 100.0f);
+        _progressImage->set_enabled(true);
+    }
+    if (!_progressText) return;
+    _progressText->set_enabled(true);
+    if (best == 0) {
+        if (auto* loc = localization_of(_progressText)) {
+            loc->set_enabled(true);
+            loc->KEY = "Play";
+            loc->HandlerLanguage();
+        }
+    } else {
+        _progressText->set_text(std::to_string(best) + "%");
+    }
+}
+
+void reCenter_cards::_setStateCir() {
+    const int c = _currentScene;
+    if (audioS) {
+        if (c >= 0 && c < static_cast<int>(_clips.size()) && _clips[static_cast<std::size_t>(c)]) {
+            audioS->set_clip(_clips[static_cast<std::size_t>(c)]);
+            if (audioS->is_playing()) audioS->set_time_samples(0);
+            audioS->play();
+        } else {
+            // a scene without a clip for this card: better silence than the previous card's song
+            platform::Log::instance().error("reCenter_cards: no preview clip for card " + std::to_string(c));
+            audioS->stop();
+        }
+    }
+    if (c >= 0 && c < static_cast<int>(_name.size())) {
+        if (auto* loc = localization_of(_sceneName)) {
+            loc->KEY = _name[static_cast<std::size_t>(c)];
+            loc->HandlerLanguage();
+        }
+    }
+}
+
+void reCenter_cards::_loadLevel() {
+    if (!core_panel::Instance) {
+        platform::Log::instance().error("reCenter_cards: no in-game panel to start level " +
+                                        std::to_string(_currentScene));
+        return;
+    }
+    core_panel::Instance->_whatLevel(_currentScene);
+}
+
+void reCenter_cards::remap_references(const platform::ObjectRemap& remap) {
+    remap.remap(_sceneName);
+    remap.remap(_progressImage);
+    remap.remap(_progressText);
+    remap.remap(audioS);
+    remap.remap(_panelProgress);
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The controller of one level: prepares it (reads the note track, builds the path, places the
+// player's object), then every frame keeps the game clock (engine time minus paused time), moves
+// the object one tile per sixteenth note along the current axis, turns taps into tile actions,
+// runs the lookahead on every new tile, records respawn points, notices a fall and keeps the camera
+// above the object. Failures (extra life, slow-down) and the checkpoint continue live in
+// core_level_failure.cpp; tile actions, the lookahead and the win in core_level_actions.cpp.
+//
+// Positions are the object's local position under its parent. Tiles lie at y = -2 and tile k in
+// its regular place has x + z = k, so the tile under the object is nearest(x) + nearest(z).
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/staff.h"
+#include "game/state_check_point.h"
+#include "game/track_builder.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/base/math.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/routine.h"
+#include "platform/core/tracked.h"
+#include "platform/core/transform.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/material.h"
+#include "platform/render/skybox.h"
+#include "platform/ui/text.h"
+
+class Rewards;
+
+class core_level : public platform::ComponentOf<core_level> {
+public:
+    std::vector<platform::Vec3> lostPos;  // respawn points, world positions at y = 23
+    std::vector<bool> lostSide;           // the `_side` of each respawn point
+    static constexpr int DELAY = 5;       // a respawn point is recorded once `delay` exceeds this
+    int delay = 0;                        // new tiles since the last respawn point; outlives preparations
+    static constexpr float EFFECT_DELAY = 0.16f;            // seconds before the spawn effect shows
+    static constexpr float RESTART_DISTANCE = 10.0f;        // units: length of the downward respawn probe
+    std::shared_ptr<const platform::AudioClip> _clipLevel;  // the song; scene
+    platform::Ref<platform::AudioSource> _player;           // added to this object on the first preparation
+    platform::Ref<platform::GameObject> _cam;               // the camera object; scene
+    platform::Ref<platform::GameObject> _clonePlane;        // the template tile; scene
+    platform::Ref<platform::GameObject> spawnEffect, winEffect;       // effect templates; scene
+    platform::Ref<platform::GameObject> _parentClones;                // parent of tiles and markers; scene
+    std::vector<std::int32_t> _stateEffects;                          // tile type code per tile (tile_code)
+    std::vector<platform::Ref<platform::GameObject>> _groundEffects;  // tile k at index k
+    platform::Ref<platform::GameObject> _user;                        // the player's object "_user"; scene
+    platform::Ref<platform::GameObject> checkPoint;                   // the marker template; scene
+    platform::Transform* _userTrans = nullptr;                        // `_user`'s transform
+    bool _side = true;                     // travel axis: true along +x, false along +z
+    std::string _adressParse;              // names the note track and the ground map ("Spring" ...); scene
+    int BPMtrack = 0, clock_in_frame = 0;  // quarter notes per minute; ticks per quarter note
+    float ratio = 0;                       // seconds per tick
+    std::vector<staff> _wayNotes;
+    std::vector<platform::Ref<platform::GameObject>> _planemas;  // the note tiles
+    float _timeStep = 0;  // seconds of a thirty-second note: 60 / BPMtrack × 0.125
+    bool _firstStart = true, _FirstClick = true, _inGame = false, _onGround = false;
+    float _UserFrom = 0, _UserTo = 0;             // travel start and end coordinate on the axis of `_side`
+    static constexpr int _lenghtForward = 128;    // tiles of one travel
+    float _timeMoved = 0;                         // seconds of one travel: _timeStep × 128 × 2
+    float _currentTimeMoved = 0;                  // game-clock time the current travel began
+    bool _pause = true;                           // the game clock stands still
+    float _timeInPause = 0, _TimeInGame = 0;      // seconds paused in total; the game clock
+    int _samplesPlay = 0;                         // audio position saved by a pause, samples
+    int _progressInt = 0;                         // percent of the song
+    platform::Ref<platform::Text> _textProgress;  // its parent object is the progress display; scene
+    std::shared_ptr<platform::Material> _skyBox_level;  // this level's sky; scene
+    platform::Ref<platform::Skybox> _skyBox_main;       // the camera's sky; scene
+    std::string _key_bestString;                        // preference key of the best percent; scene
+    bool _setPosCam = true;                             // the camera follows the object
+    _stateCheckPoint _stateCP;
+    platform::Ref<Rewards> _rewards;  // the rewarded-video continue; scene
+    int _lostPoint = 0;               // highest tile index entered in this preparation
+    bool _isDoneCreateMap = false;    // the path is built and the level is ready
+    bool hasExtraLife = false;        // the next fall respawns instead of ending the run
+
+    void start() override;  // the level start, on the first activation
+    // Stops every routine of the controller and starts a new preparation (also the continue after
+    // a rewarded video).
+    void level_start();
+    void on_enable() override;  // hasExtraLife = true; the alert panel shows its normal set
+    void update() override;     // game clock + frame step
+    void remap_references(const platform::ObjectRemap& remap) override;
+
+    platform::Routine Init();            // the preparation
+    platform::Routine _parseMidi();      // reads the note track "midi/" + `_adressParse`
+    platform::Routine _generateClone();  // builds the path from "maps/state_ground" + `_adressParse`
+    void _click();                       // a tap
+    void SetPause(bool _a);
+    void _setVol();
+    void SetProgress();
+    void SetPositionUser();
+    void SetPositionCam();
+    bool _isNewPosition();
+    platform::Routine CreateEffect(platform::Ref<platform::GameObject> effect, platform::Transform* parent,
+                                   float delay);
+    void UseExtraLife();
+    platform::Routine Restart();
+    platform::Routine _pitchDown();
+    void _goToChechPoint();
+    platform::Routine _getState();        // tap action
+    platform::Routine _getStateUpdate();  // lookahead four tiles ahead
+    platform::Routine jump();
+
+    // What the last preparation's build reported (`building` until it got that far, also when the
+    // note track could not be read).
+    track_status last_build_status() const { return build_status_; }
+    // The last preparation stopped because the note track or the ground map could not be read.
+    bool last_prepare_failed() const { return prepare_failed_; }
+    // The error the note track read gave, empty when it was read (the build's goes to the log).
+    const std::string& last_prepare_error() const { return prepare_error_; }
+
+    // Nearest integer, a half going to the even neighbour.
+    static int nearest(float v);
+    // The tile index under a local position for a tap: nearest(x) + nearest(z), one less when
+    // |x| + |z| lies more than half a tile (and less than a whole one) beyond that sum.
+    static int tile_under(const platform::Vec3& local);
+
+private:
+    platform::Rigidbody* user_body() const;
+    void save_best(int value);  // stores `value` under `_key_bestString` unless a higher one is there
+    void show_progress_display();
+    platform::Routine win_sequence();
+    platform::Routine slide(int from_tile);
+    platform::Routine assemble(int tile);
+
+    track_build build_;  // what the last build made, until the preparation takes it over
+    track_status build_status_ = track_status::building;
+    unsigned prepare_generation_ = 0;  // counts preparations; a newer one replaces an older one
+    bool prepare_failed_ = false;
+    std::string prepare_error_;
+    std::mt19937 rng_{20240611u};  // draws the assembling tiles' rotations
+};
