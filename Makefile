@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-asan test test-fast test-asan test-tsan play bench format clean
+.PHONY: deps build build-asan test test-fast test-asan test-tsan play bench content format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -48,8 +48,17 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Until the window exists: one level played headless by the autoplay bot, a progress line once a
+# second of game time and the run's summary at the end (LEVEL=Japan for another level).
+LEVEL ?= Spring
 play: build
-	./$(BUILD)/app/mosaic-realm $(ARGS)
+	./$(BUILD)/app/mosaic-realm --headless --level $(LEVEL) --autoplay $(ARGS)
+
+# Makes the shipped levels' note tracks, ground maps, songs and previews into content/
+# (ARGS="--level Spring" for one level, "--no-audio" to skip rendering).
+content: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mosaic-content
+	./$(BUILD)/tools/mosaic-content $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done

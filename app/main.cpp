@@ -1,15 +1,19 @@
-// mosaic-realm: until the game's scenes exist, runs the engine demo scene and prints each frame.
+// mosaic-realm: plays a level headless (--level NAME [--autoplay] [--report FILE]) on the simulated
+// clock; without --level it runs the engine demo scene and prints each frame.
 // Content commands: --check-config DIR, --localize KEY [--language NAME] [--content DIR].
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "app/ad_screen.h"
+#include "app/analytics_record.h"
 #include "app/check_config_command.h"
 #include "app/localize_command.h"
 
 #include "app/demo_scene.h"
+#include "app/level_runner.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
@@ -55,7 +59,22 @@ int main(int argc, char** argv) {
     bool realtime = false;
     cli.add_flag("--realtime", realtime,
                  "run frames on the real clock at --fps (the host's Java services answer in real time)");
+    app::run_options run;
+    std::optional<double> seconds;
+    std::string report_file;
+    cli.add_option(
+           "--level", run.level,
+           "play this level: Spring, Summer, Autumn, Winter, France, England, Germany, Japan, or a level "
+           "of a --content folder (midi/NAME.txt, maps/state_groundNAME.txt, audio/NAME.ogg)")
+        ->option_text("NAME");
+    cli.add_flag("--autoplay", run.autoplay, "with --level: a bot taps as a perfect player");
+    cli.add_option("--seconds", seconds,
+                   "with --level: game seconds to run at most (default: until the run ends)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--report", report_file, "with --level: write the run's report (JSON) to FILE")
+        ->option_text("FILE");
     CLI11_PARSE(cli, argc, argv);
+    run.seconds = seconds;
     // the bridges read these as settings, so the environment (MR_NATIVE_HOST, MR_NATIVE_LOG) works too
     if (!native_host.empty()) platform::settings::set("native_host", native_host);
     if (!native_log.empty()) platform::settings::set("native_log", native_log);
@@ -76,6 +95,28 @@ int main(int argc, char** argv) {
     if (realtime) engine.set_target_frame_rate(fps);
     engine.system<platform::AudioSystem>();  // the null device: no window, no sound card needed
     platform::route_java_messages(engine);   // the host's Java services answer through this engine
+
+    if (!run.level.empty()) {
+        try {
+            for (const auto& dir : content_dirs) engine.resources().add_folder(dir);
+        } catch (const platform::ResourceError& e) {
+            std::cerr << e.what() << '\n';
+            return 1;
+        }
+        const auto& record = app::record_analytics();  // before the plug-ins start, so it sees every event
+        app::start_plugins(engine);
+        if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        auto result = app::run_level(engine, &record, run, std::cout);
+        if (!report_file.empty()) {
+            std::ofstream file(report_file, std::ios::binary);
+            file << result.report.dump(2) << '\n';
+            if (!file) {
+                std::cerr << "cannot write the report to " << report_file << '\n';
+                return 1;
+            }
+        }
+        return result.exit_code;
+    }
     app::DemoFrame last{};
     int entries = 0;
     app::register_demo_scene(engine, [&](const app::DemoFrame& f) {

@@ -78,6 +78,10 @@ platform::Routine core_level::_parseMidi() {
         _wayNotes = std::move(track._wayNotes);
     }
     engine().unload_unused_assets();
+    // A track that cannot be read ends the read at once, so the preparation sends the player back
+    // to the menu within the tap that chose the level, before the level's own start would read
+    // (and report) the same track a second time.
+    if (!track.ok()) co_return;
     co_await platform::next_frame();
 }
 

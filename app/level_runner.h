@@ -1,0 +1,48 @@
+#pragma once
+// The headless runner: opens the menu scene, chooses a level and plays it on the simulated clock,
+// optionally with the autoplay bot, and reports what happened as JSON.
+//
+// A catalogue name (Spring ... Japan) is chosen as a card on the carousel and played through
+// core_panel::_whatLevel(card); any other name is played by the first level controller with that
+// level's own files (note track, ground map and audio/<name>), so a content folder can bring levels
+// of its own.
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/engine.h"
+
+namespace app {
+
+class AnalyticsRecord;
+
+// The objects the program starts with, each kept across scenes: the configuration reader
+// "VoxConfigsParser", the plug-ins "VoxEvents" and "Statlane", and the ad cover "AdScreen".
+void start_plugins(platform::Engine& engine);
+
+struct run_options {
+    std::string level;              // the level to play
+    bool autoplay = false;          // the bot taps
+    std::optional<double> seconds;  // game seconds to run at most; none: until the run ends, and at
+                                    // most the song's length + 30 s
+    bool progress_lines = true;     // a line once a second of game time, and the summary at the end
+};
+
+struct run_result {
+    nlohmann::ordered_json report;
+    // 0: won, or still running at the time limit; 1: the level could not start; 2: lost.
+    int exit_code = 0;
+};
+
+// Plays one level in `engine` (plug-ins started, content folders added; the menu scene is
+// registered and opened here). `record` supplies the report's "events" (may be null).
+// Progress lines and the summary go to `out`.
+run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, const run_options& options,
+                     std::ostream& out);
+
+// The one-line summary of a report: "Spring: won, 100% (best 100%), 57 taps, 0 falls, ...".
+std::string summary_line(const nlohmann::ordered_json& report);
+
+}  // namespace app

@@ -1,0 +1,534 @@
+#include "app/menu_scene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "frontend/alert_panel.h"
+#include "frontend/bh_music_value_bar.h"
+#include "frontend/bh_sound_value_bar.h"
+#include "frontend/carousel/coming_soon_card.h"
+#include "frontend/carousel/re_center_cards.h"
+#include "frontend/carousel/scroll_my_new.h"
+#include "frontend/class_localization.h"
+#include "game/animation_second_obj.h"
+#include "game/animtion_puzzle.h"
+#include "game/check_point.h"
+#include "game/core_level.h"
+#include "game/core_panel.h"
+#include "game/pause_script.h"
+#include "game/press.h"
+#include "game/rewards.h"
+#include "game/rotate_load.h"
+#include "game/scenery_random.h"
+#include "game/state_ground.h"
+#include "game/water_simple_script.h"
+#include "platform/audio/audio_source.h"
+#include "platform/base/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/skybox.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/event_trigger.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ratio_fitter.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+
+namespace app {
+
+using namespace platform;
+
+int catalogue_index(std::string_view level) {
+    for (std::size_t i = 0; i < level_names.size(); ++i)
+        if (level == level_names[i]) return static_cast<int>(i);
+    return -1;
+}
+
+std::string best_key(std::string_view level) {
+    std::string key = "best_";
+    for (char c : level) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::shared_ptr<const AudioClip> load_clip(const Resources& resources, std::string_view path) {
+    for (const char* ext : {".ogg", ".flac", ".wav"})
+        if (auto file = resources.find_file(path, ext)) {
+            auto result = AudioClip::load(file->string());  // a decoding failure is logged by the loader
+            return result.clip;
+        }
+    Log::instance().error("no audio for \"" + std::string(path) +
+                          "\" (.ogg, .flac or .wav) in the content folders");
+    return nullptr;
+}
+
+void point_level_at(core_level& controller, std::string_view level, const Resources& resources) {
+    controller._adressParse = std::string(level);
+    controller._key_bestString = best_key(level);
+    controller._clipLevel = load_clip(resources, "audio/" + std::string(level));
+}
+
+namespace {
+
+// Per-level look: the sky overhead and at the horizon, and the tiles.
+struct level_look {
+    Color sky, horizon, tile;
+};
+constexpr std::array<level_look, 8> looks{{
+    {{0.45f, 0.75f, 0.95f, 1}, {0.85f, 0.95f, 0.80f, 1}, {0.55f, 0.85f, 0.45f, 1}},  // Spring
+    {{0.20f, 0.55f, 0.95f, 1}, {1.00f, 0.90f, 0.60f, 1}, {0.95f, 0.80f, 0.35f, 1}},  // Summer
+    {{0.55f, 0.45f, 0.40f, 1}, {0.95f, 0.65f, 0.35f, 1}, {0.85f, 0.45f, 0.20f, 1}},  // Autumn
+    {{0.60f, 0.70f, 0.85f, 1}, {0.95f, 0.97f, 1.00f, 1}, {0.85f, 0.92f, 1.00f, 1}},  // Winter
+    {{0.15f, 0.25f, 0.60f, 1}, {0.90f, 0.90f, 0.95f, 1}, {0.30f, 0.40f, 0.85f, 1}},  // France
+    {{0.40f, 0.45f, 0.50f, 1}, {0.80f, 0.80f, 0.75f, 1}, {0.75f, 0.20f, 0.25f, 1}},  // England
+    {{0.25f, 0.25f, 0.30f, 1}, {0.95f, 0.80f, 0.30f, 1}, {0.80f, 0.20f, 0.15f, 1}},  // Germany
+    {{0.95f, 0.75f, 0.80f, 1}, {1.00f, 0.95f, 0.95f, 1}, {0.90f, 0.35f, 0.45f, 1}},  // Japan
+}};
+
+// A widget: anchors as fractions of the parent, position and size in pixels.
+GameObject& widget(Engine& e, const std::string& name, GameObject& parent, Vec2 anchor_min, Vec2 anchor_max,
+                   Vec2 position = {0, 0}, Vec2 size = {0, 0}) {
+    auto& o = create_ui_object(e, name, &parent);
+    auto& rt = rect_transform_of(o);
+    rt.set_anchors(anchor_min, anchor_max);
+    rt.set_anchored_position(position);
+    rt.set_size_delta(size);
+    return o;
+}
+
+// A widget covering its parent.
+GameObject& cover(Engine& e, const std::string& name, GameObject& parent) {
+    return widget(e, name, parent, {0, 0}, {1, 1});
+}
+
+// A widget of `size` pixels centred on a point of the parent given in fractions.
+GameObject& at(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size) {
+    return widget(e, name, parent, where, where, {0, 0}, size);
+}
+
+Image& image(GameObject& o, Color color = {1, 1, 1, 1}) {
+    auto& img = o.add_component<Image>();
+    img.set_color(color);
+    return img;
+}
+
+Text& text(GameObject& o, const std::string& s, int size, TextAnchor align = TextAnchor::middle_center) {
+    auto& t = o.add_component<Text>();
+    t.set_text(s);
+    t.set_font_size(size);
+    t.set_alignment(align);
+    t.set_raycast_target(false);  // labels never take the pointer from what lies under them
+    return t;
+}
+
+Text& label(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
+            const std::string& s, int font_size) {
+    return text(at(e, name, parent, where, size), s, font_size);
+}
+
+template <class F>
+Button& button(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
+               const std::string& caption, core_panel& panel, F call) {
+    auto& o = at(e, name, parent, where, size);
+    image(o, {0.95f, 0.95f, 0.95f, 0.9f});
+    auto& b = o.add_component<Button>();
+    b.on_click.bind(panel, call);
+    if (!caption.empty()) label(e, name + " label", o, {0.5f, 0.5f}, size, caption, 48);
+    return b;
+}
+
+Slider& slider(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size) {
+    auto& o = at(e, name, parent, where, size);
+    image(o, {0.3f, 0.3f, 0.3f, 0.8f});
+    auto& s = o.add_component<Slider>();
+    auto& area = cover(e, name + " fill area", o);
+    auto& fill = cover(e, name + " fill", area);
+    image(fill, {1, 0.8f, 0.2f, 1}).set_raycast_target(false);
+    auto& handle_area = cover(e, name + " handle area", o);
+    auto& handle = widget(e, name + " handle", handle_area, {0, 0}, {0, 1}, {0, 0}, {size.y, 0});
+    image(handle).set_raycast_target(false);
+    s.set_fill_rect(fill.get_component<RectTransform>());
+    s.set_handle_rect(handle.get_component<RectTransform>());
+    return s;
+}
+
+std::shared_ptr<const Picture> picture(const std::string& name, float w, float h) {
+    auto p = std::make_shared<Picture>();
+    p->name = name;
+    p->rect = {0, 0, w, h};
+    return p;
+}
+
+// A one-shot burst of particles that removes itself when done.
+ParticleSystem& burst(GameObject& o, Color color, int count) {
+    auto& ps = o.add_component<ParticleSystem>();
+    ps.main.duration = 0.5f;
+    ps.main.looping = false;
+    ps.main.start_lifetime = MinMax(0.4f, 0.8f);
+    ps.main.start_speed = MinMax(2, 4);
+    ps.main.start_size = MinMax(0.1f, 0.25f);
+    ps.main.start_color = color;
+    ps.main.stop_action = StopAction::destroy;
+    ps.emission.rate_over_time = 0;
+    ps.emission.bursts = {ParticleSystem::Burst{0, count, 1, 0.01f}};
+    return ps;
+}
+
+// A short soft tone: the preview of the card for levels to come.
+std::shared_ptr<const AudioClip> coming_soon_clip() {
+    const int rate = 22050;
+    std::vector<float> s(static_cast<std::size_t>(rate) * 2);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const float t = static_cast<float>(i) / rate;
+        s[i] = 0.1f * std::sin(2 * 3.14159265f * 330.0f * t) * std::exp(-1.5f * t);
+    }
+    return AudioClip::from_samples("coming_soon_preview", 1, rate, std::move(s)).clip;
+}
+
+struct shared_parts {
+    GameObject* camera = nullptr;
+    Skybox* sky = nullptr;
+    GameObject* user = nullptr;
+    Text* progress = nullptr;
+    Rewards* rewards = nullptr;
+};
+
+// One level controller with its own templates and tile parent, inactive until its card is chosen.
+core_level& build_level(Engine& e, int index, const shared_parts& shared) {
+    const std::string name = level_names[static_cast<std::size_t>(index)];
+    const level_look& look = looks[static_cast<std::size_t>(index)];
+    auto& level = e.create_object(name);
+    auto& lvl = level.add_component<core_level>();
+
+    // Templates live under an inactive holder: they are never seen or hit themselves, while their
+    // copies (made under active parents) come alive.
+    auto& templates = e.create_object("templates", &level);
+    templates.set_active(false);
+
+    // The template tile: a box 1 high at y = -2 (its top at -1.5, where the 1-high player's object
+    // resting at y = -1 stands). One step before tile 0, so a map that does not begin with a turn
+    // still puts tile k at x + z = k.
+    auto& plane = e.create_object("plane", &templates);
+    plane.transform().set_local_position({0, -2, -1});
+    auto& piece = e.create_object("piece", &plane);
+    piece.transform().set_local_euler_angles({-90, 0, 0});  // the pose the assembling tiles end in
+    auto& body = piece.add_component<Rigidbody>();
+    body.set_kinematic(true);
+    body.set_use_gravity(false);
+    piece.add_component<BoxCollider>();
+    piece.add_component<state_ground>();
+    auto& tile_look = piece.add_component<MeshRenderer>();
+    tile_look.set_mesh(Mesh::cube());
+    tile_look.set_shared_material(Material::make(name + " tile", ShaderKind::lit, look.tile));
+
+    // The checkpoint marker: a tall trigger over the tile (the marker stands at y = 0, the object
+    // passes at y = -1), with two particle systems for its burst.
+    auto& marker = e.create_object("checkPoint", &templates);
+    marker.add_component<checkPoint>()._color = Color{1, 0.95f, 0.4f, 1};
+    auto& trigger = marker.add_component<BoxCollider>();
+    trigger.set_size({0.6f, 4, 0.6f});
+    trigger.set_trigger(true);
+    for (const char* part : {"glow", "sparks"}) {
+        auto& ps = e.create_object(part, &marker).add_component<ParticleSystem>();
+        ps.main.start_lifetime = MinMax(0.5f, 1);
+        ps.main.start_speed = MinMax(0.5f, 1.5f);
+        ps.main.start_size = MinMax(0.1f, 0.3f);
+        ps.emission.rate_over_time = 8;
+    }
+
+    auto& spawn = e.create_object("spawnEffect", &templates);
+    burst(spawn, {0.6f, 0.9f, 1, 1}, 24);
+    auto& win = e.create_object("winEffect", &templates);
+    burst(win, {1, 0.85f, 0.2f, 1}, 80);
+
+    auto& tiles = e.create_object("tiles", &level);
+
+    lvl._cam = shared.camera;
+    lvl._clonePlane = &plane;
+    lvl.spawnEffect = &spawn;
+    lvl.winEffect = &win;
+    lvl._parentClones = &tiles;
+    lvl._user = shared.user;
+    lvl.checkPoint = &marker;
+    lvl._textProgress = shared.progress;
+    lvl._skyBox_level = Material::make(name + " sky", ShaderKind::sky, look.sky);
+    lvl._skyBox_level->secondary_color = look.horizon;
+    lvl._skyBox_main = shared.sky;
+    lvl._rewards = shared.rewards;
+    point_level_at(lvl, name, e.resources());
+    level.set_active(false);
+    return lvl;
+}
+
+}  // namespace
+
+void build_menu_scene(Engine& e) {
+    if (e.device().screen_width() <= 0 || e.device().screen_height() <= 0)
+        e.device().set_screen_size(default_screen_width, default_screen_height);
+    auto& events = e.system<EventSystem>();
+    events.set_screen_size(e.device().screen_width(), e.device().screen_height());
+    const Vec2 screen = events.screen_size();
+    scenery_random::of(e).seed(20240611u);  // the scenery sways the same way in every run
+
+    // --- world: camera with its sky, the player's object, scenery
+    auto& camera = e.create_object("Camera");
+    camera.transform().set_local_position({0, 14, 0});
+    camera.transform().set_local_euler_angles({90, 45, 0});  // straight down, the path running up the screen
+    camera.add_component<Camera>();
+    auto& sky = camera.add_component<Skybox>();
+    sky.set_material(Material::make("menu sky", ShaderKind::sky, {0.3f, 0.5f, 0.8f, 1}));
+
+    auto& user = e.create_object("_user");
+    user.transform().set_local_position({0, -1, 0});
+    auto& user_body = user.add_component<Rigidbody>();
+    user_body.set_kinematic(true);  // held in the menu; the preparation lets it go
+    user.add_component<BoxCollider>();
+    auto& user_look = user.add_component<MeshRenderer>();
+    user_look.set_mesh(Mesh::sphere());
+    user_look.set_shared_material(Material::make("_user", ShaderKind::lit, {1, 1, 1, 1}));
+
+    auto& scenery = e.create_object("scenery");
+    auto& water = e.create_object("water", &scenery);
+    water.transform().set_local_position({0, -6, 0});
+    water.transform().set_local_scale({40, 1, 40});
+    auto& water_look = water.add_component<MeshRenderer>();
+    water_look.set_mesh(Mesh::plane());
+    auto water_material = Material::make("water", ShaderKind::unlit, {0.2f, 0.45f, 0.7f, 1});
+    water_material->main_texture = "water";
+    water_look.set_shared_material(water_material);
+    auto& waves = water.add_component<WaterSimpleScript>();
+    waves.rend = &water_look;
+    waves.offestValue = {0.0005f, 0.0002f};
+    auto& island = e.create_object("island", &scenery);
+    island.transform().set_local_position({-6, -5, 8});
+    island.add_component<MeshRenderer>().set_mesh(Mesh::cube());
+    island.add_component<_animationSecondObj>()._rotate2 = true;
+
+    // --- interface
+    auto& canvas_object = create_ui_object(e, "Canvas");
+    canvas_object.add_component<Canvas>();
+    auto& carousel = canvas_object.add_component<scroll_myNew>();
+    auto& panel_object = cover(e, "core_panel", canvas_object);
+    auto& panel = panel_object.add_component<core_panel>();
+
+    // the menu: carousel strip, catalogue, play button
+    auto& menu = cover(e, "menuPanel", canvas_object);
+    image(menu, {0.08f, 0.08f, 0.12f, 1}).set_raycast_target(false);
+    auto& area = widget(e, "carouselArea", menu, {0, 0.15f}, {1, 0.85f});
+    image(area, {1, 1, 1, 0});  // invisible, but takes the drags
+    carousel.bind_drag_area(area.add_component<EventTrigger>());
+    auto& strip = widget(e, "strip", area, {0.5f, 0}, {0.5f, 1}, {0, 0}, {0, 0});
+    auto& center = at(e, "center", area, {0.5f, 0.5f}, {10, 10});
+    std::vector<Ref<Image>> cards;
+    // Cards a little narrower than the screen's own shape, so the carousel spaces them one screen
+    // width apart and shows one card at a time.
+    const float card_h = screen.y * 0.7f * 0.9f;
+    const float card_w = std::min(screen.x * 0.65f, card_h * screen.x / screen.y * 0.999f);
+    for (int i = 0; i < card_count; ++i) {
+        auto& card = at(
+            e, i < 8 ? std::string("card ") + level_names[static_cast<std::size_t>(i)] : "card coming soon",
+            strip, {0.5f, 0.5f}, {card_w, card_h});
+        auto& img =
+            image(card, i < 8 ? looks[static_cast<std::size_t>(i)].tile : Color{0.4f, 0.4f, 0.45f, 1});
+        img.set_raycast_target(false);  // the area behind takes the drag
+        img.set_picture(picture("card_" + std::to_string(i), card_w, card_h));
+        auto& fit = card.add_component<AspectRatioFitter>();
+        fit.set_aspect_ratio(card_w / card_h);
+        fit.set_mode(AspectRatioFitter::Mode::width_controls_height);
+        cards.emplace_back(img);
+    }
+    auto& number = label(e, "_numScene", menu, {0.5f, 0.87f}, {300, 70}, "1/9", 40);
+
+    auto& catalogue_object = cover(e, "catalogue", menu);
+    auto& preview = catalogue_object.add_component<AudioSource>();
+    preview.set_loop(true);
+    preview.set_play_on_start(false);
+    auto& catalogue = catalogue_object.add_component<reCenter_cards>();
+    auto& title = label(e, "_sceneName", catalogue_object, {0.5f, 0.93f}, {900, 130}, "Spring", 90);
+    title.game_object().add_component<ClassLocalization>().KEY = "Spring";
+    auto& progress_group = at(e, "_panelProgress", catalogue_object, {0.5f, 0.12f}, {700, 60});
+    auto& bar = image(cover(e, "_progressImage", progress_group), {1, 0.8f, 0.2f, 1});
+    bar.set_type(Image::Type::filled);
+    bar.set_fill_method(Image::FillMethod::horizontal);
+    bar.set_raycast_target(false);
+    auto& progress_text = label(e, "_progressText", progress_group, {0.5f, 0.5f}, {700, 60}, "", 40);
+    progress_text.game_object().add_component<ClassLocalization>().KEY = "Play";
+    catalogue._sceneName = &title;
+    catalogue._progressImage = &bar;
+    catalogue._progressText = &progress_text;
+    catalogue._panelProgress = &progress_group;
+    for (const char* name : level_names)
+        catalogue._clips.push_back(load_clip(e.resources(), std::string("audio/") + name + "_preview"));
+    catalogue._clips.push_back(coming_soon_clip());
+
+    auto& play = at(e, "playBtn", menu, {0.5f, 0.06f}, {420, 160});
+    auto& play_image = image(play, {0.3f, 0.85f, 0.4f, 1});
+    play.add_component<Button>().on_click.bind(catalogue, &reCenter_cards::_loadLevel);
+    label(e, "playBtn label", play, {0.5f, 0.5f}, {420, 160}, "Play", 60);
+    auto& coming_soon = at(e, "comingSoon", menu, {0.5f, 0.06f}, {0, 0});
+    coming_soon.add_component<ComingSoonCard>().playBtn = &play_image;
+    button(e, "settingsBtn", menu, {0.9f, 0.95f}, {140, 140}, "", panel,
+           [](core_panel& p) { p.openSettings(true); });
+
+    carousel.panel = strip.get_component<RectTransform>();
+    carousel.bttn = cards;
+    carousel.center = center.get_component<RectTransform>();
+    carousel._numScene = &number;
+    carousel._rCenter = &catalogue;
+
+    // the game panel: the tap area under everything else, the progress display, the pause button
+    auto& game = cover(e, "gamePanel", canvas_object);
+    auto& tap_area = cover(e, "press", game);
+    image(tap_area, {1, 1, 1, 0});
+    auto& tap = tap_area.add_component<press>();
+    auto& display = at(e, "progressDisplay", game, {0.5f, 0.93f}, {400, 120});
+    auto& progress = text(cover(e, "_textProgress", display), "0%", 80);
+    display.set_active(false);
+    auto& pause_button = button(e, "pauseBtn", game, {0.9f, 0.95f}, {140, 140}, "II", panel,
+                                [](core_panel& p) { p.setPause(true); });
+
+    // the pause panel
+    auto& pause = cover(e, "pausePanel", canvas_object);
+    image(pause, {0, 0, 0, 0.7f});
+    label(e, "pauseTitle", pause, {0.5f, 0.8f}, {800, 140}, "Pause", 90);
+    button(e, "resumeBtn", pause, {0.5f, 0.6f}, {500, 150}, "Resume", panel, &core_panel::resumeGame);
+    button(e, "replayBtn", pause, {0.3f, 0.45f}, {300, 150}, "Replay", panel, &core_panel::replayGame);
+    button(e, "homeBtn", pause, {0.7f, 0.45f}, {300, 150}, "Home", panel, &core_panel::homeBtn);
+    button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "Menu", panel, &core_panel::openPanelMenu);
+    auto& pause_volume = slider(e, "_sliderVolPause", pause, {0.5f, 0.25f}, {700, 60});
+    pause_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(false); });
+    auto& pause_switch_object = at(e, "_vibratePause", pause, {0.6f, 0.15f}, {200, 100});
+    auto& pause_switch = image(pause_switch_object);
+    pause_switch_object.add_component<Button>().on_click.bind(panel, &core_panel::_setVib);
+    auto& pause_icon = image(at(e, "_iconVibratePause", pause, {0.4f, 0.15f}, {100, 100}));
+    pause.set_active(false);
+
+    // the settings panel: the game's music volume and vibration, and the sound and music bars
+    auto& settings = cover(e, "_settingsPanel", canvas_object);
+    image(settings, {0.05f, 0.05f, 0.1f, 0.95f});
+    label(e, "settingsTitle", settings, {0.5f, 0.85f}, {800, 140}, "Settings", 90);
+    auto& settings_volume = slider(e, "_sliderVolSettings", settings, {0.5f, 0.7f}, {700, 60});
+    settings_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(true); });
+    auto& settings_switch_object = at(e, "_vibrateSettings", settings, {0.6f, 0.6f}, {200, 100});
+    auto& settings_switch = image(settings_switch_object);
+    settings_switch_object.add_component<Button>().on_click.bind(panel, &core_panel::_setVib);
+    auto& settings_icon = image(at(e, "_iconVibrateSettings", settings, {0.4f, 0.6f}, {100, 100}));
+    auto& music_bar = slider(e, "musicBar", settings, {0.5f, 0.45f}, {700, 60});
+    music_bar.game_object().add_component<BHMusicValueBar>().bar = &music_bar;
+    auto& sound_bar = slider(e, "soundBar", settings, {0.5f, 0.35f}, {700, 60});
+    sound_bar.game_object().add_component<BHSoundValueBar>().bar = &sound_bar;
+    button(e, "closeSettingsBtn", settings, {0.5f, 0.15f}, {400, 140}, "Close", panel,
+           [](core_panel& p) { p.openSettings(false); });
+    settings.set_active(false);
+
+    // the end-of-run panel and its alert view
+    auto& winner = cover(e, "_winnerPanel", canvas_object);
+    image(winner, {0, 0, 0, 0.75f});
+    auto& win_title = label(e, "winTitle", winner, {0.5f, 0.82f}, {1000, 160}, "", 90);
+    auto& normal = cover(e, "normalSet", winner);
+    auto& score = label(e, "score", normal, {0.5f, 0.68f}, {600, 140}, "0%", 110);
+    auto& rotating = image(at(e, "_rotateImage", normal, {0.5f, 0.5f}, {300, 300}), {1, 1, 1, 0.6f});
+    rotating.set_raycast_target(false);
+    button(e, "replayBtn", normal, {0.3f, 0.3f}, {300, 150}, "Replay", panel, &core_panel::replayGame);
+    auto& home = button(e, "homeBtn", normal, {0.7f, 0.3f}, {300, 150}, "Home", panel, &core_panel::homeBtn);
+    auto& reward = button(e, "_btnRewardVideo", normal, {0.5f, 0.15f}, {500, 150}, "Continue", panel,
+                          &core_panel::_showReward);
+    auto& reward_icon = at(e, "_iconRwewardAfterDie", reward.game_object(), {0.1f, 0.5f}, {100, 100});
+    image(reward_icon).set_raycast_target(false);
+    auto& wobble = reward_icon.add_component<animtionPuzzle>();
+    wobble._isAnimScale = true;
+    wobble._isAnimRotate = true;
+    auto& extra = cover(e, "extraLifeSet", winner);
+    auto& extra_score = label(e, "score", extra, {0.5f, 0.68f}, {600, 140}, "0%", 110);
+    extra.set_active(false);
+    winner.set_active(false);
+
+    auto& share = cover(e, "_winnerPanel_andShare", canvas_object);
+    image(share, {0, 0, 0, 0.75f});
+    share.set_active(false);
+    auto& reward_for_playing = cover(e, "_rewardForPlaying", canvas_object);
+    reward_for_playing.set_active(false);
+    auto& no_lives = cover(e, "_alertHaventLifes", canvas_object);
+    image(no_lives, {0, 0, 0, 0.8f});
+    button(e, "closeBtn", no_lives, {0.5f, 0.4f}, {400, 140}, "OK", panel,
+           [](core_panel& p) { p._openAlert(false); });
+    no_lives.set_active(false);
+    auto& no_vibration = cover(e, "_panelAlertNoVibrate", canvas_object);
+    image(no_vibration, {0, 0, 0, 0.8f});
+    label(e, "message", no_vibration, {0.5f, 0.6f}, {900, 200}, "Vibration is not available on this device",
+          50);
+    button(e, "closeBtn", no_vibration, {0.5f, 0.4f}, {400, 140}, "OK", panel,
+           [](core_panel& p) { p._closeAlertVibrate(false); });
+    no_vibration.set_active(false);
+
+    auto& alert_object = cover(e, "AlertPanel", canvas_object);
+    auto& alert = alert_object.add_component<AlertPanel>();
+    alert.normalSet = &normal;
+    alert.extraLifeSet = &extra;
+    alert.scoreTexts = {Ref<Text>(score), Ref<Text>(extra_score)};
+    alert.homeImage = home.game_object().get_component<Image>();
+    alert.rotateImage = &rotating;
+    alert.winHomeSprite = picture("home_win", 150, 150);
+    alert.winRotateSprite = picture("rotate_win", 300, 300);
+    alert.loseHomeSprite = picture("home_lose", 150, 150);
+    alert.loseRotateSprite = picture("rotate_lose", 300, 300);
+
+    // the continue view of the rewarded video, hidden until the video flow shows it
+    auto& continue_view = cover(e, "Rewards", canvas_object);
+    image(continue_view, {0, 0, 0, 0.85f});
+    label(e, "message", continue_view, {0.5f, 0.5f}, {900, 200}, "Continue?", 80);
+    continue_view.transform().set_local_scale({0, 0, 0});
+    auto& rewards = continue_view.add_component<Rewards>();
+    rewards._cPanel = &panel;
+
+    auto& spinner = at(e, "loading", canvas_object, {0.5f, 0.5f}, {120, 120});
+    image(spinner, {1, 1, 1, 0.5f}).set_raycast_target(false);
+    spinner.add_component<rotateLoad>()._delta = 0.05f;
+    spinner.set_active(false);
+
+    // the ad mute lives across scenes
+    e.create_object("pauseScript").add_component<pauseScript>();
+
+    // --- the level controllers
+    const shared_parts shared{&camera, &sky, &user, &progress, &rewards};
+    for (int i = 0; i < static_cast<int>(level_names.size()); ++i)
+        panel._cLevel[static_cast<std::size_t>(i)] = &build_level(e, i, shared);
+
+    panel.menuPanel = &menu;
+    panel.pausePanel = &pause;
+    panel.gamePanel = &game;
+    panel._settingsPanel = &settings;
+    panel._winnerPanel = &winner;
+    panel._winnerPanel_andShare = &share;
+    panel._rewardForPlaying = &reward_for_playing;
+    panel._alertHaventLifes = &no_lives;
+    panel.winTitle = &win_title;
+    panel.pauseBtn = &pause_button;
+    panel._camera = &camera;
+    panel._menuPanel = menu.get_component<RectTransform>();
+    panel._sliderVolSettings = &settings_volume;
+    panel._sliderVolPause = &pause_volume;
+    panel._menuASource = &preview;
+    panel._vibrateSettings = &settings_switch;
+    panel._vibratePause = &pause_switch;
+    panel._iconVibrateSettings = &settings_icon;
+    panel._iconVibratePause = &pause_icon;
+    panel._onOff = {picture("switch_off", 200, 100), picture("switch_on", 200, 100)};
+    panel._rotateImage = &rotating;
+    panel._rCenter = &catalogue;
+    panel._btnRewardVideo = &reward.game_object();
+    panel._panelAlertNoVibrate = &no_vibration;
+    panel._press = &tap;
+    game.set_active(false);
+}
+
+int register_menu_scene(Engine& engine) { return engine.register_scene("menu", build_menu_scene); }
+
+}  // namespace app

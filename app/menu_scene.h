@@ -1,0 +1,51 @@
+#pragma once
+// The level scene "menu", built from code: the menu with the card carousel, the in-game panel and
+// its panels (pause, settings, end of run, alerts), the tap area, one level controller per card with
+// its own templates (tile, checkpoint marker, effects) and tile parent, the shared player object
+// "_user", the camera with its sky, and a few scenery pieces.
+//
+// Widgets are laid out in screen pixels of the device's screen (portrait 1080 x 1920 when the device
+// has none set yet). Level controllers stay inactive until a card is chosen.
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/core/engine.h"
+
+class core_level;
+class core_panel;
+
+namespace app {
+
+// The shipped levels in card order; card 8 is the card for levels to come.
+inline constexpr std::array<const char*, 8> level_names{"Spring", "Summer",  "Autumn",  "Winter",
+                                                        "France", "England", "Germany", "Japan"};
+inline constexpr int card_count = 9;
+inline constexpr int default_screen_width = 1080, default_screen_height = 1920;
+
+// The card index of a shipped level name, or -1.
+int catalogue_index(std::string_view level);
+
+// The preference key of a level's best percent: "best_" + the name in lower case ("best_spring").
+std::string best_key(std::string_view level);
+
+// Decodes the audio resource `path` ("audio/Spring"): the first of .ogg, .flac, .wav found in the
+// content folders. None (with an error in the engine log naming the file) when no file is there or
+// it cannot be decoded.
+std::shared_ptr<const platform::AudioClip> load_clip(const platform::Resources& resources,
+                                                     std::string_view path);
+
+// Puts a level controller on the files of `level`: its note track and ground map names, its song
+// (audio/<level>) and its best-result key. Used by the scene for every card and by the runner for a
+// level that is not in the catalogue.
+void point_level_at(core_level& controller, std::string_view level, const platform::Resources& resources);
+
+// Builds the scene's objects into the engine's active scene.
+void build_menu_scene(platform::Engine& engine);
+
+// Registers the scene "menu"; returns its build index.
+int register_menu_scene(platform::Engine& engine);
+
+}  // namespace app

@@ -1,0 +1,68 @@
+// Choosing a card on the menu by swiping the carousel, and playing it with the play button.
+#include "frontend/localizator.h"
+#include "scenario_fixture.h"
+
+namespace {
+
+using scenario::ScenarioTest;
+
+class CarouselScenario : public ScenarioTest {};
+
+TEST_F(CarouselScenario, SwipesChooseTheCardAndThePlayButtonPlaysIt) {
+    write_card_level(1, "!" + scenario::plain(40));
+    open_menu();
+    auto& numbers = *carousel()._numScene;
+    const auto settle = [&] { engine.run_frames(60); };  // the strip glides onto the chosen card
+
+    // a quick swipe to the right on the first card wraps round to the card for levels to come
+    swipe_right();
+    settle();
+    EXPECT_EQ(reCenter_cards::_currentScene, 8);
+    EXPECT_EQ(numbers.text(), "9/9");
+    EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_sceneName"), "The unknown");
+    EXPECT_FALSE(shown("Canvas/menuPanel/playBtn"));
+    EXPECT_FALSE(shown("Canvas/menuPanel/catalogue/_panelProgress"));
+
+    // two quick swipes to the left: the first card, then the second
+    swipe_left();
+    settle();
+    EXPECT_EQ(numbers.text(), "1/9");
+    EXPECT_TRUE(shown("Canvas/menuPanel/playBtn"));
+    swipe_left();
+    settle();
+    // a slow drag is no swipe: the strip glides back to the chosen card
+    drag(-400, 30);
+    settle();
+
+    EXPECT_EQ(reCenter_cards::_currentScene, 1);
+    EXPECT_EQ(numbers.text(), "2/9");
+    EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_sceneName"), Localizator::GetString("Summer"));
+    EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_panelProgress/_progressText"), Localizator::GetString("Play"));
+    EXPECT_EQ(preview().clip(), catalogue()._clips[1]);
+    EXPECT_TRUE(preview().is_playing());
+    const auto& card = carousel().bttn[1];
+    EXPECT_NEAR(carousel().panel->anchored_position().x,
+                -platform::rect_transform_of(card->game_object()).anchored_position().x, 1.0f);
+
+    click("Canvas/menuPanel/playBtn");
+    EXPECT_FALSE(shown(panel().menuPanel));
+    EXPECT_TRUE(shown(panel().gamePanel));
+    EXPECT_FALSE(preview().is_playing());
+    ASSERT_EQ(&level(), panel()._cLevel[1].get());
+    EXPECT_TRUE(level().game_object().active_self());
+    EXPECT_FALSE(panel()._cLevel[0]->game_object().active_self());
+    EXPECT_EQ(events(), std::vector<std::string>{"LogStartScene_Summer"});
+
+    ASSERT_TRUE(wait_ready());
+    EXPECT_FALSE(song().is_playing());
+    tap();
+    EXPECT_TRUE(song().is_playing());
+    EXPECT_EQ(song().clip(), level()._clipLevel);
+    ASSERT_TRUE(wait_until_tile(5));
+    EXPECT_TRUE(level()._side);
+    EXPECT_NEAR(user().z, 0, 1e-4);
+    EXPECT_TRUE(standing());
+    EXPECT_EQ(text_of("Canvas/gamePanel/progressDisplay/_textProgress"), std::to_string(level()._progressInt) + "%");
+}
+
+}  // namespace
