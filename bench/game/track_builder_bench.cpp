@@ -5,6 +5,7 @@
 // tiles in under 8 ms, half a frame at 60 Hz.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -86,10 +88,96 @@ void BM_BuildTrack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A whole preparation as the game runs it: the previous path is destroyed and the new one built in
+// one frame; the engine frees the old tiles at that frame's end, and the next frame starts the new
+// pieces and files their bodies and boxes in the physics world. Timed from the destroy to the end of
+// that next frame. `per_tile_ratio_to_100` is the long path's time per tile over the short one's: the
+// engine's share of a preparation should grow with the number of tiles, not with its square.
+double g_rebuild_ns_per_tile_100 = 0;
+
+void BM_RebuildTrack(benchmark::State& state) {
+    const auto tiles = static_cast<std::size_t>(state.range(0));
+    const std::string map = make_map(tiles);
+    const auto notes = every_fourth_tile(tiles);
+    scene_content s(true);
+    const track_scene refs{&s.plane, &s.parent, &s.marker};
+    std::mt19937 rng(1);
+    const marker_setup setup = [](platform::GameObject&, bool) {};
+    const auto rebuild = [&] {
+        destroy_track(s.parent);
+        const track_layout layout = layout_track(map, s.plane.transform().local_position(), 96, notes);
+        track_build b = build_track(refs, layout, rng, setup);
+        benchmark::DoNotOptimize(b._stateEffects.data());
+        s.engine.step();  // the preparation's frame: the old tiles go at its end
+        s.engine.step();  // the next one: the new pieces start, the physics world files them
+    };
+    rebuild();  // a previous build to destroy
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) rebuild();
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        double(state.iterations()) / double(tiles);
+    if (tiles == 100) g_rebuild_ns_per_tile_100 = ns;
+    if (tiles != 100 && g_rebuild_ns_per_tile_100 > 0)
+        state.counters["per_tile_ratio_to_100"] = ns / g_rebuild_ns_per_tile_100;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One frame of play with the path built: the player's object (a dynamic body with a box) rides the
+// path, the engine steps a frame (components, fixed physics steps, frame work), and the downward probe
+// looks for the tile under it. Tiles are kinematic bodies that never move, so the frame should cost
+// the same with 100 tiles as with 10,000: `ratio_to_100` is the long path's time per frame over the
+// short one's.
+double g_frame_ns_100 = 0;
+
+void BM_FrameWithTrack(benchmark::State& state) {
+    const auto tiles = static_cast<std::size_t>(state.range(0));
+    const std::string map = make_map(tiles);
+    const auto notes = every_fourth_tile(tiles);
+    scene_content s(true);
+    const track_scene refs{&s.plane, &s.parent, &s.marker};
+    std::mt19937 rng(1);
+    const track_layout layout = layout_track(map, s.plane.transform().local_position(), 96, notes);
+    track_build b = build_track(refs, layout, rng);
+    auto& player = s.engine.create_object("_user");
+    player.transform().set_local_position(platform::Vec3(0, -1, 0));
+    player.add_component<platform::Rigidbody>().set_use_gravity(false);
+    player.add_component<platform::BoxCollider>();
+    auto& physics = s.engine.system<platform::PhysicsSystem>();
+    s.engine.run_frames(3);
+
+    std::size_t k = 0;
+    float along = 0;
+    std::int64_t hits = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        along += 0.25f;  // a tile every four frames
+        if (along >= 1) {
+            along = 0;
+            k = (k + 1) % (tiles - 1);
+        }
+        const platform::Vec3 a = layout.tiles[k].position, z = layout.tiles[k + 1].position;
+        player.transform().set_local_position(
+            platform::Vec3(a.x + (z.x - a.x) * along, -1, a.z + (z.z - a.z) * along));
+        s.engine.step();
+        const auto hit = physics.raycast_down(player.transform().position(), 10);
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        double(state.iterations());
+    if (tiles == 100) g_frame_ns_100 = ns;
+    if (tiles != 100 && g_frame_ns_100 > 0) state.counters["ratio_to_100"] = ns / g_frame_ns_100;
+    state.counters["ray_hit_share"] = double(hits) / double(state.iterations());
+}
+
 BENCHMARK(BM_LayoutOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildTrack)
     ->ArgNames({"tiles", "full"})
     ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildTrack)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithTrack)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

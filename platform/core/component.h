@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/routine.h"
@@ -96,7 +97,11 @@ public:
 
     // Engine use.
     enum Hook : unsigned { hook_update = 1, hook_late_update = 2, hook_fixed_update = 4, hook_gui = 8 };
+    static constexpr unsigned all_frame_hooks = hook_update | hook_late_update | hook_fixed_update | hook_gui;
     bool hook_is_default(Hook h) const { return (default_hooks_ & h) != 0; }
+    // The frame hooks this component's type may override; the engine lists a component only for
+    // those. Unknown (the default): all of them, each dropped after its first call if not overridden.
+    virtual unsigned frame_hooks() const { return all_frame_hooks; }
     void listen_transform_changes();
 
 private:
@@ -122,6 +127,28 @@ public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    unsigned frame_hooks() const override {
+        // A hook still named as Component's own is not overridden anywhere between Component and
+        // Derived. One that cannot be named from here (private, overloaded) counts as overridden.
+        unsigned hooks = 0;
+        if constexpr (!requires { &Derived::update; })
+            hooks |= Component::hook_update;
+        else if constexpr (!std::is_same_v<decltype(&Derived::update), void (Component::*)()>)
+            hooks |= Component::hook_update;
+        if constexpr (!requires { &Derived::late_update; })
+            hooks |= Component::hook_late_update;
+        else if constexpr (!std::is_same_v<decltype(&Derived::late_update), void (Component::*)()>)
+            hooks |= Component::hook_late_update;
+        if constexpr (!requires { &Derived::fixed_update; })
+            hooks |= Component::hook_fixed_update;
+        else if constexpr (!std::is_same_v<decltype(&Derived::fixed_update), void (Component::*)()>)
+            hooks |= Component::hook_fixed_update;
+        if constexpr (!requires { &Derived::on_gui; })
+            hooks |= Component::hook_gui;
+        else if constexpr (!std::is_same_v<decltype(&Derived::on_gui), void (Component::*)(Gui&)>)
+            hooks |= Component::hook_gui;
+        return hooks;
     }
 };
 

@@ -11,6 +11,45 @@ namespace {
 Engine* g_current = nullptr;
 }
 
+Tracked* ObjectRemap::find(const Tracked* original) const {
+    if (indexed_) {
+        auto it = index_.find(original);
+        return it == index_.end() ? nullptr : it->second;
+    }
+    for (const Entry& e : pairs_)
+        if (e.original == original) return e.copy;
+    return nullptr;
+}
+
+void ObjectRemap::add(const Tracked* original, Tracked* copy) {
+    if (indexed_) {
+        index_[original] = copy;
+        return;
+    }
+    for (Entry& e : pairs_)
+        if (e.original == original) {
+            e.copy = copy;
+            return;
+        }
+    pairs_.push_back({original, copy});
+    if (pairs_.size() >= kIndexFrom) reserve(pairs_.size());
+}
+
+void ObjectRemap::reserve(std::size_t entries) {
+    if (!indexed_ && entries < kIndexFrom) return;
+    if (!indexed_) {
+        indexed_ = true;
+        for (const Entry& e : pairs_) index_.emplace(e.original, e.copy);
+        pairs_.clear();
+    }
+    index_.reserve(entries);
+}
+
+std::size_t Engine::next_system_slot() {
+    static std::size_t next = 0;
+    return next++;
+}
+
 void ObjectRemap::remap(Transform*& t) const {
     if (!t) return;
     if (auto* copy = find(&t->game_object())) t = &static_cast<GameObject*>(copy)->transform();
@@ -32,6 +71,7 @@ Engine::~Engine() {
     in_frame_ = false;
     active_owned_.reset();
     persistent_.reset();
+    system_slots_.clear();
     systems_.clear();
     if (g_current == this) g_current = previous_current_;
 }
@@ -89,17 +129,19 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
     return ref;
 }
 
-std::unique_ptr<GameObject> Engine::copy_tree(const GameObject& src, ObjectRemap& remap,
-                                              std::vector<Component*>& made) {
-    auto o = std::make_unique<GameObject>(*this, src.name_);
+std::unique_ptr<GameObject> Engine::copy_tree(const GameObject& src, ObjectRemap& remap, MadeList& made,
+                                              std::string* name) {
+    auto o = std::make_unique<GameObject>(*this, name ? std::move(*name) : src.name_);
     o->active_self_ = src.active_self_;
     o->transform_.copy_local_from(src.transform_);
-    remap.add(&src, o.get());
+    remap.add_new(&src, o.get());
+    o->components_.reserve(src.components_.size());
+    o->children_.reserve(src.children_.size());
     for (auto& c : src.components_) {
         if (c->destroyed_) continue;
         auto copy = c->clone();
         copy->object_ = o.get();
-        remap.add(c.get(), copy.get());
+        remap.add_new(c.get(), copy.get());
         made.push_back(copy.get());
         o->components_.push_back(std::move(copy));
     }
@@ -112,10 +154,31 @@ std::unique_ptr<GameObject> Engine::copy_tree(const GameObject& src, ObjectRemap
     return o;
 }
 
+namespace {
+// Objects and components of a template's tree, to size the copy's bookkeeping once.
+void count_tree(const GameObject& o, std::size_t& objects, std::size_t& components) {
+    ++objects;
+    components += o.components().size();
+    for (auto& ch : o.children()) count_tree(*ch, objects, components);
+}
+}  // namespace
+
+void Engine::mark_inactive(GameObject& o) {
+    o.active_in_hierarchy_ = false;
+    for (auto& ch : o.children_) mark_inactive(*ch);
+}
+
 GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) {
+    std::size_t objects = 0, components = 0;
+    count_tree(original, objects, components);
     ObjectRemap remap;
-    std::vector<Component*> made;
-    auto tree = copy_tree(original, remap, made);
+    remap.reserve(objects + components);
+    MadeList made;
+    made.reserve(components);
+    std::string name;
+    name.reserve(original.name_.size() + 7);
+    name.append(original.name_).append("(Clone)");
+    auto tree = copy_tree(original, remap, made, &name);
     GameObject& ref = *tree;
     if (parent) {
         tree->parent_ = parent;
@@ -126,16 +189,9 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
         tree->transform_.set_local_scale(original.transform_.lossy_scale());
         adopt_root(std::move(tree), ensure_active_scene());
     }
-    ref.set_name(original.name_ + "(Clone)");
     for (auto* c : made) c->remap_references(remap);
     // the copy starts inactive in the hierarchy's eyes, then comes alive top-down like a loaded scene
-    std::vector<GameObject*> stack{&ref};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        o->active_in_hierarchy_ = false;
-        for (auto& ch : o->children_) stack.push_back(ch.get());
-    }
+    mark_inactive(ref);
     {
         AwakeBatch batch(*this);
         ref.refresh_active(parent ? parent->active_in_hierarchy_ : true);
@@ -230,10 +286,12 @@ void Engine::wake(Component& c) {
         return;
     }
     c.awoken_ = true;
-    update_list_.push_back(&c);
-    late_list_.push_back(&c);
-    fixed_list_.push_back(&c);
-    gui_list_.push_back(&c);
+    // only the hooks its type overrides: a level's thousands of tiles add nothing to a frame
+    const unsigned hooks = c.frame_hooks();
+    if (hooks & Component::hook_update) update_list_.push_back(&c);
+    if (hooks & Component::hook_late_update) late_list_.push_back(&c);
+    if (hooks & Component::hook_fixed_update) fixed_list_.push_back(&c);
+    if (hooks & Component::hook_gui) gui_list_.push_back(&c);
     start_list_.push_back(&c);
     c.awake();
     enable(c);
@@ -241,11 +299,16 @@ void Engine::wake(Component& c) {
 
 void Engine::close_awake_batch() {
     if (--awake_batch_depth_ > 0) return;
-    auto queue = std::move(awake_queue_);
-    awake_queue_.clear();
+    std::vector<Component*> queue;
+    queue.swap(awake_queue_);
     // the queue holds components in creation order; a component destroyed meanwhile is marked
     for (auto* c : queue)
         if (!c->destroyed_ && c->object_->active_in_hierarchy_) wake(*c);
+    if (awake_queue_.empty()) {
+        // hand the buffer back: a level's thousands of copies then queue without allocating
+        queue.clear();
+        awake_queue_.swap(queue);
+    }
 }
 
 void Engine::enable(Component& c) {
@@ -289,9 +352,10 @@ void Engine::retire(Component& c) {
     c.destroyed_ = true;
 }
 
-void Engine::destroy_now(GameObject& o) {
+void Engine::destroy_now(GameObject& o, bool batched) {
     // every component below says goodbye (parents first), then the tree leaves its owner
-    std::vector<GameObject*> order{&o};
+    SmallVector<GameObject*, 16> order;
+    order.push_back(&o);
     for (std::size_t i = 0; i < order.size(); ++i)
         for (auto& ch : order[i]->children_) order.push_back(ch.get());
     for (auto* x : order) {
@@ -301,7 +365,40 @@ void Engine::destroy_now(GameObject& o) {
     for (auto* x : order)
         for (std::size_t i = 0; i < x->components_.size(); ++i) retire(*x->components_[i]);
     for (auto* x : order) x->active_in_hierarchy_ = false;
+    if (batched) {
+        if (!o.detach_pending_) batched_detach_.push_back(&o);
+        o.detach_pending_ = true;
+        return;
+    }
+    o.detach_pending_ = false;
     if (auto owned = detach(o)) graveyard_.push_back(std::move(owned));
+}
+
+void Engine::detach_batched() {
+    auto batch = std::move(batched_detach_);
+    batched_detach_.clear();
+    for (GameObject* o : batch) {
+        if (!o->detach_pending_) continue;  // taken out already, with an earlier one of its list
+        if (!o->parent_ && !o->scene_) {
+            o->detach_pending_ = false;  // not in any list
+            continue;
+        }
+        auto& list = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+        // the others keep their order
+        auto keep = list.begin();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if ((*it)->detach_pending_) {
+                (*it)->detach_pending_ = false;
+                (*it)->parent_ = nullptr;
+                (*it)->scene_ = nullptr;
+                graveyard_.push_back(std::move(*it));
+            } else {
+                if (keep != it) *keep = std::move(*it);
+                ++keep;
+            }
+        }
+        list.erase(keep, list.end());
+    }
 }
 
 void Engine::destroy_component_now(Component& c) {
@@ -329,7 +426,8 @@ void Engine::flush_destroy() {
         for (auto& r : comps)
             if (auto* c = r.get(); c && !c->destroyed_) destroy_component_now(*c);
         for (auto& r : objects)
-            if (auto* o = r.get()) destroy_now(*o);
+            if (auto* o = r.get()) destroy_now(*o, true);
+        detach_batched();
     }
     if (graveyard_.empty()) {
         retired_scenes_.clear();
@@ -346,18 +444,20 @@ void Engine::flush_destroy() {
 }
 
 void Engine::flush_start() {
-    std::vector<Component*> waiting;
+    // in place, so the list keeps its room; components woken by a start() join at the end and
+    // start in this pass too
+    std::size_t waiting = 0;
     for (std::size_t i = 0; i < start_list_.size(); ++i) {
         Component* c = start_list_[i];
         if (c->destroyed_) continue;
         if (!c->is_active_and_enabled()) {
-            waiting.push_back(c);
+            start_list_[waiting++] = c;
             continue;
         }
         c->started_ = true;
         c->start();
     }
-    start_list_ = std::move(waiting);
+    start_list_.resize(waiting);
 }
 
 template <class F>

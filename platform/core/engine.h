@@ -19,6 +19,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
+#include "platform/core/small_vector.h"
 #include "platform/core/time.h"
 #include "platform/device/device.h"
 #include "platform/gui/gui.h"
@@ -42,10 +43,7 @@ public:
 // Maps template objects and components to their copies while a template is copied.
 class ObjectRemap {
 public:
-    Tracked* find(const Tracked* original) const {
-        auto it = map_.find(original);
-        return it == map_.end() ? nullptr : it->second;
-    }
+    Tracked* find(const Tracked* original) const;
     // Points a reference at the copy of its target when the target was part of the copied tree.
     template <class T>
     void remap(Ref<T>& ref) const {
@@ -56,10 +54,29 @@ public:
         if (auto* copy = find(ptr)) ptr = static_cast<T*>(copy);
     }
     void remap(Transform*& t) const;
-    void add(const Tracked* original, Tracked* copy) { map_[original] = copy; }
+    void add(const Tracked* original, Tracked* copy);
+    void reserve(std::size_t entries);
 
 private:
-    std::unordered_map<const Tracked*, Tracked*> map_;
+    friend class Engine;
+    // For a copy being made: every original is added once, so there is nothing to look for first.
+    void add_new(const Tracked* original, Tracked* copy) {
+        if (indexed_)
+            index_.emplace(original, copy);
+        else
+            pairs_.push_back({original, copy});
+    }
+
+    // Templates are mostly a handful of objects and components: a short list searched in place
+    // beats a hash map that allocates per entry. Big trees use the map.
+    static constexpr std::size_t kIndexFrom = 32;
+    struct Entry {
+        const Tracked* original;
+        Tracked* copy;
+    };
+    bool indexed_ = false;
+    SmallVector<Entry, 16> pairs_;
+    std::unordered_map<const Tracked*, Tracked*> index_;
 };
 
 class Engine {
@@ -153,18 +170,23 @@ public:
     // --- systems and interface
     template <class T>
     T& system() {
+        // components ask for their system in every hook: a slot per type keeps that a vector read
+        const std::size_t slot = system_slot<T>();
+        if (slot < system_slots_.size() && system_slots_[slot]) return static_cast<T&>(*system_slots_[slot]);
         auto it = systems_.find(typeid(T));
         if (it == systems_.end()) {
             auto s = std::make_unique<T>(*this);
-            T& ref = *s;
             systems_order_.push_back(s.get());
-            systems_.emplace(typeid(T), std::move(s));
-            return ref;
+            it = systems_.emplace(typeid(T), std::move(s)).first;
         }
+        if (slot >= system_slots_.size()) system_slots_.resize(slot + 1, nullptr);
+        system_slots_[slot] = it->second.get();
         return static_cast<T&>(*it->second);
     }
     template <class T>
     T* find_system() const {
+        const std::size_t slot = system_slot<T>();
+        if (slot < system_slots_.size() && system_slots_[slot]) return static_cast<T*>(system_slots_[slot]);
         auto it = systems_.find(typeid(T));
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -220,7 +242,10 @@ private:
     void component_attached(Component& c);
     void object_activated(GameObject& o);
     void object_deactivating(GameObject& o);
-    void destroy_now(GameObject& o);
+    // `batched`: the object stays in its parent's list until detach_batched(), which takes every
+    // object of the batch out in one pass per list (a level's tiles leave a long list at once).
+    void destroy_now(GameObject& o, bool batched = false);
+    void detach_batched();
     void destroy_component_now(Component& c);
     void retire(Component& c);
     void flush_destroy();
@@ -236,8 +261,17 @@ private:
     GameObject* find_in(GameObject& o, std::string_view name) const;
     void adopt_root(std::unique_ptr<GameObject> o, Scene& s);
     std::unique_ptr<GameObject> detach(GameObject& o);
-    std::unique_ptr<GameObject> copy_tree(const GameObject& src, ObjectRemap& remap,
-                                          std::vector<Component*>& made);
+    // `name`: the copy's name (the root's "(Clone)" one); null: the original's.
+    using MadeList = SmallVector<Component*, 16>;
+    std::unique_ptr<GameObject> copy_tree(const GameObject& src, ObjectRemap& remap, MadeList& made,
+                                          std::string* name = nullptr);
+    static void mark_inactive(GameObject& o);  // the tree, in the hierarchy's eyes
+    static std::size_t next_system_slot();
+    template <class T>
+    static std::size_t system_slot() {
+        static const std::size_t slot = next_system_slot();
+        return slot;
+    }
 
     std::unique_ptr<Clock> clock_;
     Time time_;
@@ -248,6 +282,7 @@ private:
     std::vector<std::unique_ptr<Scene>> retired_scenes_;  // freed with the objects they held
     // Objects (and lone components) already out of the world, freed once no list points at them.
     std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<GameObject*> batched_detach_;  // destroyed in this round of flush_destroy, still listed
     Scene* active_ = nullptr;
     struct Registered {
         std::string name;
@@ -277,6 +312,7 @@ private:
 
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
     std::vector<EngineSystem*> systems_order_;
+    std::vector<EngineSystem*> system_slots_;  // by system_slot<T>(); empty until first asked for
     Gui* gui_ = nullptr;
     bool in_frame_ = false;
     Device device_;

@@ -2,6 +2,7 @@
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/small_vector.h"
 
 namespace platform {
 
@@ -37,12 +38,14 @@ void GameObject::refresh_active(bool parent_active) {
         engine_->object_activated(*this);
     else
         engine_->object_deactivating(*this);
-    // a hook above may have re-parented or destroyed children: walk a snapshot
-    std::vector<Ref<GameObject>> kids;
+    // A hook above may have re-parented or destroyed children: walk a snapshot, and skip those no
+    // longer ours. Plain pointers are safe here: objects taken out of the tree are kept alive until
+    // the frame's destruction pass, never inside a walk like this one.
+    SmallVector<GameObject*, 8> kids;
     kids.reserve(children_.size());
-    for (auto& c : children_) kids.emplace_back(c.get());
-    for (auto& k : kids)
-        if (auto* c = k.get(); c && c->parent_ == this) c->refresh_active(active_in_hierarchy_);
+    for (auto& c : children_) kids.push_back(c.get());
+    for (GameObject* k : kids)
+        if (k->parent_ == this) k->refresh_active(active_in_hierarchy_);
 }
 
 bool GameObject::send_message(const std::string& method, const std::string& argument) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -15,6 +16,37 @@ namespace platform {
 
 class Engine;
 class Scene;
+
+namespace detail {
+// Whether a component is a T, remembered per (component type, T): a failed dynamic_cast walks the
+// type's bases comparing type names, and get_component is asked for types a component is not all
+// the time (a body looking for the boxes below it, a box for the body above it).
+template <class T>
+bool may_be(const Component& c) {
+    if constexpr (std::is_base_of_v<T, Component>) return true;  // every component is one
+    struct Known {
+        const std::type_info* type;
+        bool yes;
+    };
+    thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(c);
+    for (const Known& k : known)
+        if (k.type == type) return k.yes;
+    const bool yes = dynamic_cast<const T*>(&c) != nullptr;
+    known.push_back({type, yes});
+    return yes;
+}
+
+template <class T>
+T* component_cast(Component* c) {
+    if (!may_be<T>(*c)) return nullptr;
+    // a component type below Component: known to be a T, so the plain cast is exact
+    if constexpr (std::is_base_of_v<Component, T> && requires { static_cast<T*>(c); })
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 class GameObject : public Tracked {
 public:
@@ -50,14 +82,14 @@ public:
     template <class T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = detail::component_cast<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = detail::component_cast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
         return out;
     }
     // Depth-first, this object first; inactive objects are skipped unless asked for.
@@ -74,6 +106,15 @@ public:
         std::vector<T*> out;
         collect_in_children<T>(out, include_inactive);
         return out;
+    }
+    // Calls fn(T&) for each T on this object and below, depth-first, this object first, without
+    // building a list; fn must not add or remove components or children.
+    template <class T, class Fn>
+    void for_each_component_in_children(Fn&& fn, bool include_inactive = false) const {
+        if (!include_inactive && !active_in_hierarchy_) return;
+        for (auto& c : components_)
+            if (auto* t = detail::component_cast<T>(c.get()); t && !c->destroyed_) fn(*t);
+        for (auto& ch : children_) ch->for_each_component_in_children<T>(fn, include_inactive);
     }
     template <class T>
     T* get_component_in_parent() const {
@@ -95,7 +136,8 @@ private:
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_inactive) const {
         if (!include_inactive && !active_in_hierarchy_) return;
-        for (auto* t : get_components<T>()) out.push_back(t);
+        for (auto& c : components_)
+            if (auto* t = detail::component_cast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
         for (auto& ch : children_) ch->collect_in_children<T>(out, include_inactive);
     }
     void attach(std::unique_ptr<Component> c);
@@ -107,6 +149,7 @@ private:
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     bool destroy_pending_ = false;
+    bool detach_pending_ = false;  // destroyed in a batch: leaves its list when the batch ends
     bool transform_listeners_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // the scene of the root; set on roots only

@@ -8,16 +8,23 @@ namespace platform {
 
 class Tracked {
 public:
-    Tracked() : cell_(std::make_shared<Tracked*>(this)) {}
+    Tracked() = default;
     // a copy is a new object with an identity of its own
-    Tracked(const Tracked&) : cell_(std::make_shared<Tracked*>(this)) {}
+    Tracked(const Tracked&) {}
     Tracked& operator=(const Tracked&) { return *this; }
-    virtual ~Tracked() { *cell_ = nullptr; }
+    virtual ~Tracked() {
+        if (cell_) *cell_ = nullptr;
+    }
 
-    const std::shared_ptr<Tracked*>& tracking_cell() const { return cell_; }
+    // Made on the first reference: most objects of a big copied tree are never referenced, and
+    // a cell is one allocation each.
+    const std::shared_ptr<Tracked*>& tracking_cell() const {
+        if (!cell_) cell_ = std::make_shared<Tracked*>(const_cast<Tracked*>(this));
+        return cell_;
+    }
 
 private:
-    std::shared_ptr<Tracked*> cell_;
+    mutable std::shared_ptr<Tracked*> cell_;
 };
 
 template <class T>

@@ -60,16 +60,25 @@ void Collider::awake() {
 }
 
 void Collider::on_enable() {
-    PhysicsWorld& w = engine().system<PhysicsSystem>().world();
+    auto& sys = engine().system<PhysicsSystem>();
+    PhysicsWorld& w = sys.world();
     if (!id_) {
+        // a new box is filed at the next step or query, where its object has been put by then: a
+        // copied tree is usually moved right after it is made, and many copies at the template's
+        // place would crowd one grid cell
         BoxDesc d;
         d.half_extents = Vec3(0.5f);
         d.is_trigger = is_trigger_;
+        d.placed = false;
         d.user = user_;
         id_ = w.create_box(d);
-    } else {
-        w.set_enabled(id_, true);
+        if (!moved_pending_) {
+            moved_pending_ = true;
+            sys.collider_moved(*this);
+        }
+        return;
     }
+    w.set_enabled(id_, true);
     sync();
 }
 
@@ -86,8 +95,7 @@ void Collider::on_destroy() {
 
 void Collider::on_transform_changed() {
     auto& sys = engine().system<PhysicsSystem>();
-    Rigidbody* rb = attached_rigidbody();
-    if (rb && sys.writing_back() == rb) {
+    if (const Rigidbody* writing = sys.writing_back(); writing && attached_rigidbody() == writing) {
         (void)transform().local_to_world();  // the world moved this box with its body already
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/physics/physics_system.h"
 
+#include <algorithm>
+
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
@@ -28,29 +30,49 @@ Collider* PhysicsSystem::collider_of(std::uint64_t user) const {
 
 void PhysicsSystem::collider_moved(Collider& c) { moved_colliders_.emplace_back(c); }
 
-void PhysicsSystem::body_moved(Rigidbody& b) { moved_bodies_.emplace_back(b); }
+void PhysicsSystem::body_moved(Rigidbody& b) { moved_bodies_.push_back({b.id_, &b}); }
 
-void PhysicsSystem::add_body(Rigidbody& b) { bodies_.emplace_back(b); }
+void PhysicsSystem::add_body(Rigidbody& b) {
+    if (b.order_ == 0) b.order_ = next_body_order_++;
+    body_kind_changed(b);
+}
+
+void PhysicsSystem::body_kind_changed(Rigidbody& b) {
+    if (b.in_dynamic_ || b.kinematic_ || !b.id_) return;
+    b.in_dynamic_ = true;
+    // usually the newest body: the search ends at the back
+    auto at = std::upper_bound(dynamic_bodies_.begin(), dynamic_bodies_.end(), b.order_,
+                               [](std::uint64_t order, const DynamicBody& d) { return order < d.order; });
+    dynamic_bodies_.insert(at, DynamicBody{b.order_, Ref<Rigidbody>(b)});
+}
 
 void PhysicsSystem::remove_body(Rigidbody&) {
     // the body has let go of its id; the next step drops it from the list, so removing many
-    // bodies at once (a level's tiles) costs one pass, not one pass each
-    bodies_dirty_ = true;
+    // bodies at once costs one pass, not one pass each
 }
 
 void PhysicsSystem::sync_transforms() {
     // bodies first: attached boxes are placed relative to their body's position
-    auto bodies = std::move(moved_bodies_);
-    moved_bodies_.clear();
-    for (auto& r : bodies)
-        if (auto* b = r.get(); b && b->moved_pending_) {
-            b->moved_pending_ = false;
-            world_.set_position(b->id_, b->transform().position());
+    // the lists go back afterwards, so a level's worth of new tiles is queued without regrowing them
+    std::vector<MovedBody> bodies;
+    bodies.swap(moved_bodies_);
+    for (const MovedBody& m : bodies)
+        if (world_.is_alive(m.id) && m.body->moved_pending_) {
+            m.body->moved_pending_ = false;
+            world_.set_position(m.id, m.body->transform().position());
         }
-    auto colliders = std::move(moved_colliders_);
-    moved_colliders_.clear();
+    std::vector<Ref<Collider>> colliders;
+    colliders.swap(moved_colliders_);
     for (auto& r : colliders)
         if (auto* c = r.get(); c && c->moved_pending_) c->sync();
+    if (moved_bodies_.empty()) {
+        bodies.clear();
+        moved_bodies_.swap(bodies);
+    }
+    if (moved_colliders_.empty()) {
+        colliders.clear();
+        moved_colliders_.swap(colliders);
+    }
 }
 
 namespace {
@@ -77,9 +99,15 @@ void tell(Collider& self, Collider& other, TriggerPhase phase) {
 void PhysicsSystem::fixed_step(float dt) {
     sync_transforms();
     world_.step(dt);
-    for (auto& r : bodies_) {
-        Rigidbody* b = r.get();
-        if (!b || !b->id_ || !b->is_active_and_enabled() || b->kinematic_) continue;
+    bool stale = false;
+    // by index: a hook reached from a write-back may add bodies
+    for (std::size_t i = 0; i < dynamic_bodies_.size(); ++i) {
+        Rigidbody* b = dynamic_bodies_[i].body.get();
+        if (!b || !b->id_ || b->kinematic_) {
+            stale = true;
+            continue;
+        }
+        if (!b->is_active_and_enabled()) continue;
         const Vec3 p = world_.position(b->id_);
         if (p == b->transform().position()) continue;
         writing_back_ = b;
@@ -87,10 +115,13 @@ void PhysicsSystem::fixed_step(float dt) {
         writing_back_ = nullptr;
         (void)b->transform().position();  // seen: the next outside move is noticed again
     }
-    if (bodies_dirty_) {
-        std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r || !r->id_; });
-        bodies_dirty_ = false;
-    }
+    if (stale)
+        std::erase_if(dynamic_bodies_, [](const DynamicBody& d) {
+            Rigidbody* b = d.body.get();
+            if (b && b->id_ && !b->kinematic_) return false;
+            if (b) b->in_dynamic_ = false;
+            return true;
+        });
     const auto events = world_.trigger_events();
     for (const auto& e : events) {
         Ref<Collider> trigger(collider_of(e.trigger_user));

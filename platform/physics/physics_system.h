@@ -44,6 +44,8 @@ public:
     void body_moved(Rigidbody& b);
     void add_body(Rigidbody& b);
     void remove_body(Rigidbody& b);
+    // A body became dynamic (or was added as one): its moves are written back after each step.
+    void body_kind_changed(Rigidbody& b);
     // Pushes every pending transform change into the world.
     void sync_transforms();
     // The body whose position is being written back (its own change notices are echoes).
@@ -57,9 +59,22 @@ private:
     std::vector<Ref<Collider>> colliders_;  // indexed by the user value given to the world
     std::vector<std::uint64_t> free_ids_;
     std::vector<Ref<Collider>> moved_colliders_;
-    std::vector<Ref<Rigidbody>> moved_bodies_;
-    std::vector<Ref<Rigidbody>> bodies_;
-    bool bodies_dirty_ = false;  // some bodies above have gone
+    // A body's world handle dies (on_destroy) before the component does, so a live handle
+    // vouches for the pointer next to it.
+    struct MovedBody {
+        BodyId id;
+        Rigidbody* body;
+    };
+    std::vector<MovedBody> moved_bodies_;
+    // Bodies that may move in a step (not kinematic), in the order they were added: only these are
+    // written back, so a level of kinematic tiles costs nothing per step. Entries whose body went,
+    // or turned kinematic, are dropped after the next write-back.
+    struct DynamicBody {
+        std::uint64_t order;
+        Ref<Rigidbody> body;
+    };
+    std::vector<DynamicBody> dynamic_bodies_;
+    std::uint64_t next_body_order_ = 1;
     const Rigidbody* writing_back_ = nullptr;
 };
 

@@ -15,7 +15,10 @@ Rigidbody::Rigidbody(const Rigidbody& o)
 
 void Rigidbody::set_kinematic(bool on) {
     kinematic_ = on;
-    if (id_) engine().system<PhysicsSystem>().world().set_kinematic(id_, on);
+    if (!id_) return;
+    auto& sys = engine().system<PhysicsSystem>();
+    sys.world().set_kinematic(id_, on);
+    if (!on) sys.body_kind_changed(*this);
 }
 
 void Rigidbody::set_use_gravity(bool on) {
@@ -37,21 +40,40 @@ void Rigidbody::awake() { listen_transform_changes(); }
 void Rigidbody::on_enable() {
     auto& sys = engine().system<PhysicsSystem>();
     PhysicsWorld& w = sys.world();
+    bool placed = true;
     if (!id_) {
+        // a new body takes its place at the next step or query, like a new box: a copied tree is
+        // usually moved right after it is made
         BodyDesc d;
-        d.position = transform().position();
         d.velocity = velocity_;
         d.kinematic = kinematic_;
         d.use_gravity = use_gravity_;
         id_ = w.create_body(d);
         sys.add_body(*this);
+        placed = false;
+        if (!moved_pending_) {
+            moved_pending_ = true;
+            sys.body_moved(*this);
+        }
     } else {
         w.set_enabled(id_, true);
         w.set_position(id_, transform().position());
     }
-    // boxes below that were made before this body join it now
-    for (auto* c : game_object().get_components_in_children<Collider>(true))
-        if (c->id() && c->attached_rigidbody() == this) c->sync();
+    // boxes below that were made before this body join it now (boxes not yet filed find their
+    // body when they are)
+    // (a list first: syncing may notify components that change the tree)
+    std::vector<Collider*> joining;
+    game_object().for_each_component_in_children<Collider>(
+        [&](Collider& c) {
+            if (c.id() && !c.moved_pending_) joining.push_back(&c);
+        },
+        true);
+    for (Collider* c : joining)
+        if (c->attached_rigidbody() == this) {
+            if (!placed) w.set_position(id_, transform().position());
+            placed = true;
+            c->sync();
+        }
 }
 
 void Rigidbody::on_disable() {
@@ -63,8 +85,11 @@ void Rigidbody::on_destroy() {
     PhysicsWorld& w = sys.world();
     if (!id_) return;
     // boxes that stay behind become static where they are
-    for (auto* c : game_object().get_components_in_children<Collider>(true))
-        if (c->id() && w.body_of(c->id()) == id_) w.set_body(c->id(), {});
+    game_object().for_each_component_in_children<Collider>(
+        [&](Collider& c) {
+            if (c.id() && w.body_of(c.id()) == id_) w.set_body(c.id(), {});
+        },
+        true);
     w.destroy_body(id_);
     id_ = {};
     sys.remove_body(*this);

@@ -35,6 +35,8 @@ private:
     Vec3 velocity_{0};
     BodyId id_{};
     bool moved_pending_ = false;
+    std::uint64_t order_ = 0;  // when the system first saw it; orders the write-back
+    bool in_dynamic_ = false;  // listed in the system's dynamic bodies
 };
 
 }  // namespace platform

@@ -56,7 +56,7 @@ const PhysicsWorld::Collider* PhysicsWorld::collider(ColliderId id) const {
 }
 
 bool PhysicsWorld::in_world(const Collider& c) const {
-    return c.alive && c.enabled && (c.body == kNone || bodies_[c.body].enabled);
+    return c.alive && c.enabled && c.placed && (c.body == kNone || bodies_[c.body].enabled);
 }
 
 // ---- bookkeeping ----
@@ -187,6 +187,7 @@ ColliderId PhysicsWorld::create_box(const BoxDesc& desc) {
     c.enabled = desc.enabled;
     c.trigger = desc.is_trigger;
     c.dirty = false;
+    c.placed = desc.placed;
     c.center = desc.center;
     c.half = glm::max(desc.half_extents, Vec3(0.0f));
     c.user = desc.user;
@@ -220,6 +221,7 @@ void PhysicsWorld::set_box(ColliderId id, const Vec3& center, const Vec3& half_e
     if (Collider* c = collider(id)) {
         c->center = center;
         c->half = glm::max(half_extents, Vec3(0.0f));
+        c->placed = true;
         sync(id.slot);
     }
 }

@@ -62,6 +62,10 @@ struct BoxDesc {
     BodyId body{};            // empty (or stale): a static collider
     bool is_trigger = false;  // triggers report overlaps and never block
     bool enabled = true;
+    // false: the box has no place yet and stays out of the world (no contacts, no hits, no grid
+    // cells) until its first set_box. Lets a caller create boxes for many new objects and file each
+    // one once, where it ends up, instead of where it was made.
+    bool placed = true;
     uint64_t user = 0;  // opaque to the world, handed back in hits and events
 };
 
@@ -155,7 +159,7 @@ private:
     };
     struct Collider {
         uint32_t generation = 0;
-        bool alive = false, enabled = true, trigger = false, dirty = false;
+        bool alive = false, enabled = true, trigger = false, dirty = false, placed = true;
         uint32_t body = kNone;
         Vec3 center{0.0f}, half{0.0f};
         Aabb box;  // world
