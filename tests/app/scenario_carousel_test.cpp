@@ -37,7 +37,8 @@ TEST_F(CarouselScenario, SwipesChooseTheCardAndThePlayButtonPlaysIt) {
     EXPECT_EQ(reCenter_cards::_currentScene, 1);
     EXPECT_EQ(numbers.text(), "2/9");
     EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_sceneName"), Localizator::GetString("Summer"));
-    EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_panelProgress/_progressText"), Localizator::GetString("Play"));
+    EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_panelProgress/_progressText"),
+              Localizator::GetString("Play"));
     EXPECT_EQ(preview().clip(), catalogue()._clips[1]);
     EXPECT_TRUE(preview().is_playing());
     const auto& card = carousel().bttn[1];
@@ -62,7 +63,8 @@ TEST_F(CarouselScenario, SwipesChooseTheCardAndThePlayButtonPlaysIt) {
     EXPECT_TRUE(level()._side);
     EXPECT_NEAR(user().z, 0, 1e-4);
     EXPECT_TRUE(standing());
-    EXPECT_EQ(text_of("Canvas/gamePanel/progressDisplay/_textProgress"), std::to_string(level()._progressInt) + "%");
+    EXPECT_EQ(text_of("Canvas/gamePanel/progressDisplay/_textProgress"),
+              std::to_string(level()._progressInt) + "%");
 }
 
 }  // namespace

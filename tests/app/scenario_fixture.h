@@ -84,7 +84,9 @@ protected:
     scroll_myNew& carousel() { return *engine.find("Canvas")->get_component<scroll_myNew>(); }
     reCenter_cards& catalogue() { return *panel()._rCenter->game_object().get_component<reCenter_cards>(); }
     platform::AudioSource& song() { return *level()._player; }
-    platform::AudioSource& preview() { return *panel()._rCenter->game_object().get_component<platform::AudioSource>(); }
+    platform::AudioSource& preview() {
+        return *panel()._rCenter->game_object().get_component<platform::AudioSource>();
+    }
 
     // The object at `path` ("Canvas/_winnerPanel/winTitle"), active or not.
     GameObject& object(std::string_view path) {
@@ -107,7 +109,9 @@ protected:
         }
         return *at;
     }
-    std::string text_of(std::string_view path) { return object(path).get_component<platform::Text>()->text(); }
+    std::string text_of(std::string_view path) {
+        return object(path).get_component<platform::Text>()->text();
+    }
     bool shown(std::string_view path) { return object(path).active_in_hierarchy(); }
     bool shown(const platform::Ref<GameObject>& o) { return o && o->active_in_hierarchy(); }
 
@@ -130,13 +134,6 @@ protected:
     bool wait_until(const std::function<bool()>& condition, double seconds = 30) {
         return engine.run_until(condition, static_cast<long>(seconds * fps));
     }
-    bool wait_frames_while(const std::function<bool()>& condition, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            if (!condition()) return false;
-            engine.step();
-        }
-        return condition();
-    }
     // The level prepared and waiting for its starting tap, the object standing on its tile.
     bool wait_ready(double seconds = 30) {
         return wait_until(
@@ -155,26 +152,28 @@ protected:
     }
 
     // --- input through the engine
-    platform::Vec2 centre_of(const GameObject& o) {
+    static platform::Vec2 centre_of(const GameObject& o) {
         const auto c = platform::rect_transform_of(const_cast<GameObject&>(o)).world_corners();
         return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
     }
     // A pointer pressed and let go on the widget; it must be what the pointer hits there.
-    void click(const GameObject& o) {
+    static void click(platform::Engine& e, const GameObject& o) {
         const platform::Vec2 at = centre_of(o);
-        GameObject* hit = engine.system<platform::EventSystem>().raycast(at);
+        GameObject* hit = e.system<platform::EventSystem>().raycast(at);
         EXPECT_EQ(hit, &o) << o.name() << " is covered by " << (hit ? hit->name() : "nothing");
-        auto& input = engine.system<platform::Input>();
+        auto& input = e.system<platform::Input>();
         input.inject_pointer_down(at.x, at.y);
         input.inject_pointer_up(at.x, at.y);
-        engine.step();
+        e.step();
     }
+    void click(const GameObject& o) { click(engine, o); }
     void click(std::string_view path) { click(object(path)); }
     // A drag across the carousel by `dx` pixels (negative: the finger moves left) over `frames`.
     void drag(float dx, int frames) {
         auto& input = engine.system<platform::Input>();
         const float x0 = 540, y = 960;
-        EXPECT_EQ(engine.system<platform::EventSystem>().raycast({x0, y}), &object("Canvas/menuPanel/carouselArea"));
+        EXPECT_EQ(engine.system<platform::EventSystem>().raycast({x0, y}),
+                  &object("Canvas/menuPanel/carouselArea"));
         input.inject_pointer_down(x0, y);
         engine.step();
         for (int i = 1; i <= frames; ++i) {
@@ -229,9 +228,10 @@ inline void fresh() {
 }
 inline int flush() { return java().call_static_int("flush", "()I"); }
 inline int advance(std::int32_t ms) { return java().call_static_int("advance", "(I)I", {ms}); }
-inline void script_rewarded_video(bool available, std::int32_t load_ms, std::int32_t show_ms, std::int32_t reward,
-                                  bool watched_to_end) {
-    java().call_static_void("scriptRewardedVideo", "(ZIIIZ)V", {available, load_ms, show_ms, reward, watched_to_end});
+inline void script_rewarded_video(bool available, std::int32_t load_ms, std::int32_t show_ms,
+                                  std::int32_t reward, bool watched_to_end) {
+    java().call_static_void("scriptRewardedVideo", "(ZIIIZ)V",
+                            {available, load_ms, show_ms, reward, watched_to_end});
 }
 inline int calls_of(const std::string& method) {
     const std::string record = java().call_static_string("record", "()Ljava/lang/String;");

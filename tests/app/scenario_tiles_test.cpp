@@ -11,13 +11,29 @@ using scenario::ScenarioTest;
 
 class TileScenario : public ScenarioTest {
 protected:
-    platform::GameObject& tile_object(int k) { return *level()._groundEffects.at(static_cast<std::size_t>(k)); }
+    platform::GameObject& tile_object(int k) {
+        return *level()._groundEffects.at(static_cast<std::size_t>(k));
+    }
     platform::GameObject& piece(int k) { return *tile_object(k).children().front(); }
     // Plays the card's level from the start: prepared, the starting tap given.
     void start_run() {
         ASSERT_TRUE(wait_ready());
         tap();
         ASSERT_FALSE(level()._FirstClick);
+    }
+    // The jump map's tile 9 is let go when the object enters tile 4 and is gone before tile 7.
+    void expect_gap_opens() {
+        auto* body = piece(9).get_component<platform::Rigidbody>();
+        ASSERT_TRUE(wait_until_tile(3));
+        EXPECT_TRUE(body->is_kinematic());
+        ASSERT_TRUE(wait_until_tile(4));
+        engine.step();
+        EXPECT_FALSE(body->is_kinematic());
+        EXPECT_TRUE(body->use_gravity());
+        ASSERT_TRUE(wait_until_tile(7));
+        EXPECT_LT(piece(9).transform().position().y, -3);  // fallen away: the gap
+        EXPECT_GT(piece(8).transform().position().y, -2.01f);
+        EXPECT_GT(piece(10).transform().position().y, -2.01f);
     }
 };
 
@@ -41,49 +57,48 @@ TEST_F(TileScenario, ATurnActsWhereTheObjectIsAtTheTap) {
     }
 }
 
-TEST_F(TileScenario, TheTileAfterAJumpTileFallsAwayAndOnlyAJumpClearsTheGap) {
-    // the jump tile 8, its gap on tile 9, released when the object enters tile 4
-    write_card_level(0, "!......." "J" + plain(12));
+// The jump tile 8 and its gap on tile 9, released when the object enters tile 4.
+constexpr const char* jump_map =
+    "!......."
+    "J............";
+
+TEST_F(TileScenario, ATapOnAJumpTileClearsTheTileThatFellAway) {
+    write_card_level(0, jump_map);
     open_menu();
     click("Canvas/menuPanel/playBtn");
-    for (const bool jump : {true, false}) {
-        SCOPED_TRACE(jump ? "tap on the jump tile" : "no tap");
-        start_run();
-        auto* body = piece(9).get_component<platform::Rigidbody>();
-        ASSERT_TRUE(wait_until_tile(3));
-        EXPECT_TRUE(body->is_kinematic());
-        ASSERT_TRUE(wait_until_tile(4));
-        engine.step();
-        EXPECT_FALSE(body->is_kinematic());
-        EXPECT_TRUE(body->use_gravity());
-        ASSERT_TRUE(wait_until_tile(7));
-        EXPECT_LT(piece(9).transform().position().y, -3);  // fallen away: the gap
-        EXPECT_GT(piece(8).transform().position().y, -2.01f);
-        if (jump) {
-            ASSERT_TRUE(tap_at_tile(8));
-            float highest = -10;
-            ASSERT_TRUE(wait_until([&] {
-                highest = std::max(highest, user().y);
-                return user().x >= 9;
-            }));
-            EXPECT_NEAR(highest, -0.5f, 0.05f);  // half a unit up over the gap
-            ASSERT_TRUE(wait_until_tile(13));
-            EXPECT_TRUE(standing());
-            EXPECT_TRUE(level()._inGame);
-            EXPECT_TRUE(level().hasExtraLife);  // never fell
-            panel().replayGame();
-        } else {
-            ASSERT_TRUE(wait_until([&] { return user().y < -1.5f; }));
-            EXPECT_GT(user().x, 8.4f);  // it went down into the gap, not before
-            EXPECT_LT(user().x, 10.0f);
-            ASSERT_TRUE(wait_until([&] { return !level().hasExtraLife; }));  // the fall was noticed
-        }
-    }
+    start_run();
+    ASSERT_NO_FATAL_FAILURE(expect_gap_opens());
+    ASSERT_TRUE(tap_at_tile(8));
+    float highest = -10;
+    ASSERT_TRUE(wait_until([&] {
+        highest = std::max(highest, user().y);
+        return user().x >= 9;
+    }));
+    EXPECT_NEAR(highest, -0.5f, 0.05f);  // half a unit up over the gap
+    ASSERT_TRUE(wait_until_tile(13));
+    EXPECT_TRUE(standing());
+    EXPECT_TRUE(level()._inGame);
+    EXPECT_TRUE(level().hasExtraLife);  // never fell
+}
+
+TEST_F(TileScenario, WithoutATapTheObjectFallsIntoTheGap) {
+    write_card_level(0, jump_map);
+    open_menu();
+    click("Canvas/menuPanel/playBtn");
+    start_run();
+    ASSERT_NO_FATAL_FAILURE(expect_gap_opens());
+    ASSERT_TRUE(wait_until([&] { return user().y < -1.5f || tile() > 12; }));
+    EXPECT_GT(user().x, 8.4f);  // down into the gap, not before it
+    EXPECT_LT(user().x, 10.0f);
+    ASSERT_TRUE(wait_until([&] { return !level().hasExtraLife; }));  // the fall was noticed: a respawn
 }
 
 TEST_F(TileScenario, ATapOnASlideTileBringsTheTwoDisplacedTilesInBeforeTheObject) {
     // the slide tile 7; tiles 8 and 9 lie off to the side of their places
-    write_card_level(0, "!......" "S" + plain(12));
+    write_card_level(0,
+                     "!......"
+                     "S" +
+                         plain(12));
     open_menu();
     click("Canvas/menuPanel/playBtn");
     start_run();
@@ -103,12 +118,17 @@ TEST_F(TileScenario, ATapOnASlideTileBringsTheTwoDisplacedTilesInBeforeTheObject
 
 TEST_F(TileScenario, AnAssemblingTileIsInPlaceBeforeTheObjectArrives) {
     // the assembling tile 7, looked at four tiles ahead, when the object enters tile 3
-    write_card_level(0, "!......" "M" + plain(12));
+    write_card_level(0,
+                     "!......"
+                     "M" +
+                         plain(12));
     open_menu();
     click("Canvas/menuPanel/playBtn");
     start_run();
     const platform::Quat assembled = platform::quat_from_euler(Vec3(-90, 0, 0));
-    const auto turned_by = [&] { return 1 - std::fabs(glm::dot(piece(7).transform().local_rotation(), assembled)); };
+    const auto turned_by = [&] {
+        return 1 - std::fabs(glm::dot(piece(7).transform().local_rotation(), assembled));
+    };
     ASSERT_TRUE(wait_until_tile(2));
     const platform::Quat scattered = piece(7).transform().local_rotation();
     EXPECT_GT(turned_by(), 1e-2);

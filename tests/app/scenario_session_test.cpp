@@ -1,0 +1,155 @@
+// The session around a run: pause by the button or by losing the focus, resume where it stopped,
+// replay from the start, home to the menu; the ad mute of an interstitial; the vibration switch
+// kept across engines.
+#include "game/core_panel.h"
+#include "platform/prefs/preference_store.h"
+#include "scenario_fixture.h"
+
+namespace {
+
+using platform::Vec3;
+using scenario::plain;
+using scenario::ScenarioTest;
+
+class SessionScenario : public ScenarioTest {};
+
+TEST_F(SessionScenario, PauseResumeReplayAndHome) {
+    write_card_level(1, "!" + plain(80));
+    open_menu();
+    swipe_left();
+    engine.run_frames(30);
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    tap();
+    ASSERT_TRUE(wait_until_tile(6));
+
+    // the pause button stops clock, object and song
+    click(panel().pauseBtn->game_object());
+    EXPECT_TRUE(shown(panel().pausePanel));
+    EXPECT_FALSE(shown(panel().pauseBtn->game_object()));
+    EXPECT_FALSE(song().is_playing());
+    const Vec3 at = user();
+    const float clock = level()._TimeInGame;
+    const int sample = level()._samplesPlay;
+    EXPECT_GT(sample, 0);
+    engine.run_frames(90);
+    EXPECT_EQ(user().x, at.x);
+    EXPECT_EQ(level()._TimeInGame, clock);
+
+    // resume: the next tap goes on from the same place and the same sample
+    click("Canvas/pausePanel/resumeBtn");
+    EXPECT_FALSE(shown(panel().pausePanel));
+    EXPECT_TRUE(shown(panel().pauseBtn->game_object()));
+    engine.run_frames(30);
+    EXPECT_EQ(user().x, at.x);
+    EXPECT_FALSE(song().is_playing());
+    tap();
+    EXPECT_TRUE(song().is_playing());
+    EXPECT_NEAR(song().time_samples(), sample, 8000 / 60 + 1);  // one frame of song since
+    EXPECT_NEAR(user().x, at.x + 0.1f, 1e-4);                   // one frame of travel since
+    ASSERT_TRUE(wait_until_tile(10));
+    EXPECT_TRUE(standing());
+
+    // losing the focus pauses; getting it back does not resume
+    engine.set_application_focus(false);
+    engine.step();
+    EXPECT_TRUE(shown(panel().pausePanel));
+    EXPECT_TRUE(level()._pause);
+    EXPECT_FALSE(song().is_playing());
+    engine.set_application_focus(true);
+    engine.run_frames(10);
+    EXPECT_TRUE(shown(panel().pausePanel));
+    EXPECT_TRUE(level()._pause);
+
+    // replay: the level from its start
+    click("Canvas/pausePanel/replayBtn");
+    EXPECT_FALSE(shown(panel().pausePanel));
+    ASSERT_TRUE(wait_ready());
+    EXPECT_NEAR(user().x, 0, 1e-4);
+    EXPECT_NEAR(user().z, 0, 1e-4);
+    EXPECT_EQ(text_of("Canvas/gamePanel/progressDisplay/_textProgress"), "0%");
+    tap();
+    EXPECT_LE(song().time_samples(), 8000 / 60 + 1);  // the song from its beginning
+    ASSERT_TRUE(wait_until_tile(3));
+
+    // home: the menu on the chosen card, the level put away
+    click(panel().pauseBtn->game_object());
+    click("Canvas/pausePanel/homeBtn");
+    EXPECT_TRUE(shown(panel().menuPanel));
+    EXPECT_FALSE(shown(panel().gamePanel));
+    EXPECT_FALSE(shown(panel().pausePanel));
+    EXPECT_FALSE(level().game_object().active_self());
+    EXPECT_EQ(reCenter_cards::_currentScene, 1);
+    EXPECT_EQ(carousel().panel->anchored_position().x, -1.0f * static_cast<float>(carousel().bttnDistance));
+    EXPECT_EQ(preview().clip(), catalogue()._clips[1]);
+    EXPECT_TRUE(preview().is_playing());
+    EXPECT_LE(preview().time(), 1.0 / 60 + 1e-4);  // the preview from its beginning (a frame ago)
+    EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_sceneName"), "Summer");
+    engine.step();
+    EXPECT_TRUE(shown("Canvas/menuPanel/playBtn"));
+}
+
+TEST_F(SessionScenario, AnInterstitialMutesThePlayingAudioAndItsCloseUnmutesOnlyThat) {
+    write_card_level(0, "!" + plain(80));
+    open_menu();
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    tap();
+    ASSERT_TRUE(wait_until_tile(3));
+    auto& jingle = engine.create_object("jingle").add_component<platform::AudioSource>();
+    jingle.set_clip(level()._clipLevel);
+    jingle.play();
+    preview().set_mute(true);  // muted before the ad
+    ASSERT_TRUE(song().is_playing());
+
+    // the host's service says so in a native message to the plug-in's object
+    engine.post_message("VoxEvents", "onAdEvent", R"({"bannerType":"interstitial","event":"imp"})");
+    engine.step();
+    EXPECT_TRUE(song().mute());
+    EXPECT_TRUE(jingle.mute());
+    EXPECT_TRUE(preview().mute());
+    EXPECT_TRUE(song().is_playing());  // muted, not stopped
+
+    engine.post_message("VoxEvents", "onAdEvent", R"({"bannerType":"interstitial","event":"closed"})");
+    engine.step();
+    EXPECT_FALSE(song().mute());
+    EXPECT_FALSE(jingle.mute());
+    EXPECT_TRUE(preview().mute());  // it stays as it was before the ad
+}
+
+TEST_F(SessionScenario, TheVibrationSwitchIsKeptForTheNextStart) {
+    write_card_level(0, "!" + plain(40));
+    {
+        // an earlier start of the program, on the same preference file
+        platform::Engine before{std::make_unique<platform::SimClock>(1.0 / 60.0)};
+        before.prefs().open(folder / "prefs.sqlite3");
+        before.resources().add_folder(folder);
+        app::register_menu_scene(before);
+        before.load_scene("menu");
+        before.run_frames(2);
+        core_panel& p = *core_panel::Instance;
+        EXPECT_FALSE(core_panel::_setVibrate);
+        EXPECT_EQ(p._vibrateSettings->picture(), p._onOff[0]);
+        click(before, *before.find("Canvas/menuPanel/settingsBtn"));
+        ASSERT_TRUE(p._settingsPanel->active_self());
+        click(before, p._vibrateSettings->game_object());
+        EXPECT_TRUE(core_panel::_setVibrate);
+        EXPECT_EQ(before.prefs().get_int("isVibrate", -1), 1);
+        EXPECT_EQ(p._vibrateSettings->picture(), p._onOff[1]);
+    }
+    core_panel::_setVibrate = false;  // a new process
+
+    open_menu();
+    EXPECT_TRUE(core_panel::_setVibrate);
+    EXPECT_EQ(panel()._vibrateSettings->picture(), panel()._onOff[1]);
+    EXPECT_EQ(panel()._vibratePause->picture(), panel()._onOff[1]);
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    const std::size_t before_taps = engine.device().vibration_count();
+    tap();
+    ASSERT_TRUE(wait_until_tile(2));
+    tap();
+    EXPECT_EQ(engine.device().vibration_count(), before_taps + 2);
+}
+
+}  // namespace
