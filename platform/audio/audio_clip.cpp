@@ -52,10 +52,50 @@ AudioClipResult fail(const std::string& source, const std::string& reason) {
 constexpr sf_count_t chunk_frames = 4096;
 constexpr sf_count_t max_reserve_frames = sf_count_t{1} << 24;
 
+using SndFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
+
+// Rounded to the nearest step; beyond full scale clips.
+std::int16_t to_s16(float x) {
+    const float v = std::clamp(x, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<std::int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+}
+
 }  // namespace
 
+AudioBuffer::AudioBuffer(int channels, int sample_rate, std::vector<float> samples)
+    : format_(Format::f32),
+      channels_(channels),
+      sample_rate_(sample_rate),
+      frames_(static_cast<std::int64_t>(samples.size()) / channels),
+      f32_(std::move(samples)) {}
+
+AudioBuffer::AudioBuffer(int channels, int sample_rate, std::vector<std::int16_t> samples)
+    : format_(Format::s16),
+      channels_(channels),
+      sample_rate_(sample_rate),
+      frames_(static_cast<std::int64_t>(samples.size()) / channels),
+      s16_(std::move(samples)) {}
+
 AudioClip::AudioClip(Key, std::string name, int channels, int sample_rate, std::vector<float> samples)
-    : name_(std::move(name)), channels_(channels), sample_rate_(sample_rate), samples_(std::move(samples)) {}
+    : name_(std::move(name)),
+      channels_(channels),
+      sample_rate_(sample_rate),
+      buffer_(std::make_shared<const AudioBuffer>(channels, sample_rate, std::move(samples))) {
+    frames_ = buffer_->frames();
+}
+
+AudioClip::AudioClip(Key, std::string name, int channels, int sample_rate, std::int64_t frames,
+                     std::string path)
+    : name_(std::move(name)),
+      channels_(channels),
+      sample_rate_(sample_rate),
+      frames_(frames),
+      path_(std::move(path)) {}
+
+const std::vector<float>& AudioClip::samples() const {
+    static const std::vector<float> none;
+    return buffer_ ? buffer_->f32() : none;
+}
 
 AudioClipResult AudioClip::from_samples(std::string name, int channels, int sample_rate,
                                         std::vector<float> samples) {
@@ -81,7 +121,7 @@ AudioClipResult AudioClip::decode(const void* data, std::size_t size, std::strin
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &mem);
     if (!file) return fail(source, std::string("not a readable audio file (") + sf_strerror(nullptr) + ")");
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
+    SndFile closer(file, sf_close);
 
     if (info.channels != 1 && info.channels != 2)
         return fail(source, "unsupported channel count " + std::to_string(info.channels) + " (1 or 2)");
@@ -114,6 +154,71 @@ AudioClipResult AudioClip::load(const std::string& path) {
 
     // the clip is named like its file; errors name the whole path
     return decode(bytes.data(), bytes.size(), std::filesystem::path(path).stem().string(), path);
+}
+
+AudioClipResult AudioClip::open(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return fail(path, "no such file");
+    SF_INFO info{};
+    SndFile file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
+    if (!file) return fail(path, std::string("not a readable audio file (") + sf_strerror(nullptr) + ")");
+    if (info.channels != 1 && info.channels != 2)
+        return fail(path, "unsupported channel count " + std::to_string(info.channels) + " (1 or 2)");
+    if (info.samplerate <= 0) return fail(path, "invalid sample rate " + std::to_string(info.samplerate));
+    // a cut-off Ogg stream has no last page to read its length from
+    if (info.frames < 0 || info.frames == SF_COUNT_MAX) return fail(path, "truncated: its length is unknown");
+    if (info.frames > 0) {
+        // a cut-off FLAC or Ogg stream announces frames it cannot deliver; reading the last one shows it
+        std::vector<float> last(static_cast<std::size_t>(info.channels));
+        if (sf_seek(file.get(), info.frames - 1, SEEK_SET) != info.frames - 1 ||
+            sf_readf_float(file.get(), last.data(), 1) != 1)
+            return fail(path, "truncated: decoding its last frame failed (" + std::to_string(info.frames) +
+                                  " frames announced)");
+    }
+    return {std::make_shared<const AudioClip>(Key{}, std::filesystem::path(path).stem().string(),
+                                              info.channels, info.samplerate, info.frames, path),
+            {}};
+}
+
+std::shared_ptr<const AudioBuffer> AudioClip::acquire() const {
+    if (buffer_) return buffer_;
+    if (auto held = decoded_.lock()) return held;
+    auto fresh = decode_file();
+    decoded_ = fresh;
+    return fresh;
+}
+
+std::shared_ptr<const AudioBuffer> AudioClip::decode_file() const {
+    // silence where decoding falls short, so the clip keeps the length it announced
+    std::vector<std::int16_t> out(static_cast<std::size_t>(frames_ * channels_));
+    std::string problem;
+    SF_INFO info{};
+    SndFile file(sf_open(path_.c_str(), SFM_READ, &info), sf_close);
+    if (!file) {
+        problem = std::string("cannot open it again (") + sf_strerror(nullptr) + ")";
+    } else if (info.channels != channels_ || info.samplerate != sample_rate_) {
+        problem = "the file changed since it was opened";
+    } else {
+        std::vector<float> chunk(static_cast<std::size_t>(chunk_frames * channels_));
+        std::int64_t done = 0;
+        sf_count_t got = 0;
+        while (done < frames_ &&
+               (got = sf_readf_float(file.get(), chunk.data(),
+                                     std::min<sf_count_t>(chunk_frames, frames_ - done))) > 0) {
+            std::transform(chunk.begin(), chunk.begin() + got * channels_, out.begin() + done * channels_,
+                           to_s16);
+            done += got;
+        }
+        if (sf_error(file.get()) != SF_ERR_NO_ERROR)
+            problem = std::string("decoding failed (") + sf_strerror(file.get()) + ")";
+        else if (done < frames_)
+            problem =
+                "truncated: " + std::to_string(done) + " of " + std::to_string(frames_) + " frames decoded";
+    }
+    if (!problem.empty())
+        Log::instance().error("cannot decode audio clip '" + path_ + "': " + problem +
+                              "; the rest plays as silence");
+    return std::make_shared<const AudioBuffer>(channels_, sample_rate_, std::move(out));
 }
 
 }  // namespace platform

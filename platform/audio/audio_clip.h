@@ -1,6 +1,8 @@
 #pragma once
-// Decoded audio: the whole clip in memory as interleaved float samples, shared read-only between the
-// players that use it and the mixer.
+// Audio clips. A clip made in memory (load, decode, from_samples) holds its float samples for its whole
+// life. A clip opened from a file (open) reads only the file's header at once and decodes its samples
+// on demand: the players that play it hold the decoded samples, the clip only watches them, so they
+// are freed when the last player lets go and decoded again when the clip is next played.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,40 @@ struct AudioClipResult {
     explicit operator bool() const { return clip != nullptr; }
 };
 
+// Decoded samples, interleaved, immutable once made; shared by the players of a clip and, through
+// them, the mixer. Clips made in memory keep float samples; opened clips keep 16-bit ones, half the
+// memory (their rounding noise lies about 96 dB under full scale, far below Vorbis' own).
+class AudioBuffer {
+public:
+    enum class Format : std::uint8_t { f32, s16 };
+    static constexpr float s16_scale = 1.0f / 32767.0f;  // a 16-bit sample times this is in [-1, 1]
+
+    // `samples` interleaved, a multiple of `channels` (1 or 2); `sample_rate` in frames per second.
+    AudioBuffer(int channels, int sample_rate, std::vector<float> samples);
+    AudioBuffer(int channels, int sample_rate, std::vector<std::int16_t> samples);
+
+    Format format() const { return format_; }
+    int channels() const { return channels_; }
+    int sample_rate() const { return sample_rate_; }
+    std::int64_t frames() const { return frames_; }
+    std::size_t bytes() const { return f32_.size() * sizeof(float) + s16_.size() * sizeof(std::int16_t); }
+    // Frame `frame`, channel `channel` as a float, whatever the format.
+    float sample(std::int64_t frame, int channel) const {
+        const auto i = static_cast<std::size_t>(frame * channels_ + channel);
+        return format_ == Format::f32 ? f32_[i] : static_cast<float>(s16_[i]) * s16_scale;
+    }
+    const std::vector<float>& f32() const { return f32_; }         // empty unless format() is f32
+    const std::vector<std::int16_t>& s16() const { return s16_; }  // empty unless format() is s16
+
+private:
+    Format format_;
+    int channels_;
+    int sample_rate_;
+    std::int64_t frames_;
+    std::vector<float> f32_;
+    std::vector<std::int16_t> s16_;
+};
+
 class AudioClip {
     struct Key {
         explicit Key() = default;
@@ -27,6 +63,11 @@ public:
     // Decodes a WAV, OGG/Vorbis or FLAC file (anything libsndfile reads) with 1 or 2 channels.
     // The clip's name is the file name without folder and extension. Failures are also logged as errors.
     static AudioClipResult load(const std::string& path);
+    // Opens the same kinds of file without decoding them: only the header is read (name, channels, rate
+    // and length are known at once) and the file's end is read back, so a missing, malformed or cut-off
+    // file fails here, naming the file, like load(). The samples are decoded by acquire(). A file that
+    // turns out damaged inside only when decoded plays as silence from there on (an error is logged).
+    static AudioClipResult open(const std::string& path);
     // The same from bytes in memory; `name` names the clip and appears in errors.
     static AudioClipResult decode(const void* data, std::size_t size, std::string name);
     // A clip from samples already in memory (generated audio, tests): `samples` interleaved, its size a
@@ -35,23 +76,38 @@ public:
                                         std::vector<float> samples);
 
     AudioClip(Key, std::string name, int channels, int sample_rate, std::vector<float> samples);
+    AudioClip(Key, std::string name, int channels, int sample_rate, std::int64_t frames, std::string path);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }        // 1 (mono) or 2 (stereo)
     int sample_rate() const { return sample_rate_; }  // frames per second
-    std::int64_t frames() const { return static_cast<std::int64_t>(samples_.size()) / channels_; }
+    std::int64_t frames() const { return frames_; }
     double length() const { return static_cast<double>(frames()) / sample_rate_; }  // seconds
-    // Interleaved: frame i, channel c is samples()[i * channels() + c], nominally in [-1, 1].
-    const std::vector<float>& samples() const { return samples_; }
+    // Float samples of a clip made in memory. Interleaved: frame i, channel c is
+    // samples()[i * channels() + c], nominally in [-1, 1]. Empty for an opened clip: use acquire().
+    const std::vector<float>& samples() const;
+
+    // Main thread. The clip's samples, to hold while playing it: a clip made in memory hands out its own;
+    // an opened clip hands out the ones someone already holds, else decodes the file now (an error is
+    // logged and silence handed out if that fails). Never null.
+    std::shared_ptr<const AudioBuffer> acquire() const;
+    // Main thread. True while the samples are in memory: always for a clip made in memory, for an opened
+    // one while someone holds what acquire() gave.
+    bool resident() const { return buffer_ || !decoded_.expired(); }
+    bool opened() const { return !path_.empty(); }  // opened from a file, decoded on demand
 
 private:
     static AudioClipResult decode(const void* data, std::size_t size, std::string name,
                                   const std::string& source);
+    std::shared_ptr<const AudioBuffer> decode_file() const;
 
     std::string name_;
     int channels_;
     int sample_rate_;
-    std::vector<float> samples_;
+    std::int64_t frames_;
+    std::shared_ptr<const AudioBuffer> buffer_;         // a clip made in memory: its samples
+    std::string path_;                                  // an opened clip: its file
+    mutable std::weak_ptr<const AudioBuffer> decoded_;  // an opened clip: what its holders share
 };
 
 }  // namespace platform

@@ -19,18 +19,21 @@ AudioPlayer::AudioPlayer(std::shared_ptr<AudioMixer> mixer) : mixer_(std::move(m
 
 AudioPlayer::~AudioPlayer() {
     if (voice_ < 0) return;
-    mixer_->retire(std::move(clip_), mixer_->remove_voice(voice_));
+    mixer_->retire(std::move(buffer_), mixer_->remove_voice(voice_));
 }
 
-std::uint64_t AudioPlayer::post(Kind kind, double value, const AudioClip* clip) {
+std::uint64_t AudioPlayer::post(Kind kind, double value, const AudioBuffer* buffer) {
     if (voice_ < 0) return 0;
-    return mixer_->post({kind, voice_, value, clip});
+    return mixer_->post({kind, voice_, value, buffer});
 }
 
 void AudioPlayer::set_clip(std::shared_ptr<const AudioClip> clip) {
-    auto old = std::move(clip_);
+    // the new samples first: setting the clip already held never lets go of them, nor decodes again
+    auto buffer = clip && voice_ >= 0 ? clip->acquire() : nullptr;
+    auto old = std::move(buffer_);
     clip_ = std::move(clip);
-    const std::uint64_t seq = post(Kind::clip, 0, clip_.get());
+    buffer_ = std::move(buffer);
+    const std::uint64_t seq = post(Kind::clip, 0, buffer_.get());
     mixer_->retire(std::move(old), seq);
     playing_ = false;
     position_ = 0;

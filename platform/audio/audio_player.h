@@ -18,13 +18,16 @@ class AudioPlayer {
 public:
     // Takes a voice of `mixer`, kept alive by the player. Without a free voice the player stays silent.
     explicit AudioPlayer(std::shared_ptr<AudioMixer> mixer);
-    ~AudioPlayer();  // gives the voice back; the mixer lets go of the clip safely
+    ~AudioPlayer();  // gives the voice back; the mixer lets go of the clip's samples safely
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-    // Setting a clip (even the same one) stops the player and rewinds it. Null clears it.
+    // Setting a clip (even the same one) stops the player and rewinds it. Null clears it. The player
+    // holds the clip's samples from here on, so an opened clip decodes now if nobody holds them yet.
     void set_clip(std::shared_ptr<const AudioClip> clip);
     const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
+    // The samples held for the clip; null without a clip or without a voice.
+    const std::shared_ptr<const AudioBuffer>& buffer() const { return buffer_; }
 
     void play();              // from the current position; nothing without a clip; already playing: goes on
     void pause();             // keeps the position
@@ -50,13 +53,14 @@ public:
 
 private:
     using Kind = AudioMixer::Command::Kind;
-    std::uint64_t post(Kind kind, double value = 0, const AudioClip* clip = nullptr);
+    std::uint64_t post(Kind kind, double value = 0, const AudioBuffer* buffer = nullptr);
     void seek(double frames);
     double position_frames() const;
 
     std::shared_ptr<AudioMixer> mixer_;
     int voice_ = -1;
     std::shared_ptr<const AudioClip> clip_;
+    std::shared_ptr<const AudioBuffer> buffer_;  // what the voice reads
     float pitch_ = 1;
     float volume_ = 1;
     bool mute_ = false;

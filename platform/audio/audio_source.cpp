@@ -11,7 +11,8 @@ AudioSource::AudioSource(const AudioSource& o)
       volume_(o.volume_),
       mute_(o.mute_),
       loop_(o.loop_),
-      play_on_start_(o.play_on_start_) {}
+      play_on_start_(o.play_on_start_),
+      held_(o.player_ ? o.player_->buffer() : o.held_) {}
 
 AudioPlayer& AudioSource::player() {
     if (!player_) {
@@ -22,13 +23,17 @@ AudioPlayer& AudioSource::player() {
         player_->set_mute(mute_);
         player_->set_loop(loop_);
         player_->set_play_on_start(play_on_start_);
+        held_.reset();  // the player holds them now
     }
     return *player_;
 }
 
 void AudioSource::set_clip(std::shared_ptr<const AudioClip> clip) {
     clip_ = std::move(clip);
-    if (player_) player_->set_clip(clip_);
+    if (player_)
+        player_->set_clip(clip_);
+    else
+        held_ = clip_ ? clip_->acquire() : nullptr;
 }
 
 void AudioSource::play() { player().play(); }
@@ -66,5 +71,10 @@ void AudioSource::on_enable() {
 }
 
 void AudioSource::on_disable() { stop(); }
+
+void AudioSource::on_destroy() {
+    player_.reset();
+    held_.reset();
+}
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // A component that plays one clip through the engine's audio device. Settings made before the
 // object wakes are kept and applied when its player is made; a copy of a template copies the
 // settings, not the playback. With play-on-start set, enabling the component starts the clip;
-// disabling it stops the clip.
+// disabling it stops the clip. Setting a clip makes its samples ready (an opened clip decodes then, on
+// the main thread), so play() never decodes; the source holds them until its clip changes or it is
+// destroyed.
 #include <memory>
 
 #include "platform/audio/audio_player.h"
@@ -42,7 +44,7 @@ public:
 
     void on_enable() override;
     void on_disable() override;
-    void on_destroy() override { player_.reset(); }
+    void on_destroy() override;
 
 private:
     AudioPlayer& player();
@@ -53,7 +55,8 @@ private:
     bool mute_ = false;
     bool loop_ = false;
     bool play_on_start_ = true;
-    std::unique_ptr<AudioPlayer> player_;  // made on first use, on the engine's device
+    std::unique_ptr<AudioPlayer> player_;      // made on first use, on the engine's device
+    std::shared_ptr<const AudioBuffer> held_;  // the clip's samples while there is no player yet
 };
 
 }  // namespace platform

@@ -42,8 +42,8 @@ std::uint64_t AudioMixer::post(Command command) {
     return command.seq;
 }
 
-void AudioMixer::retire(std::shared_ptr<const AudioClip> clip, std::uint64_t seq) {
-    if (clip) retired_.emplace_back(seq, std::move(clip));
+void AudioMixer::retire(std::shared_ptr<const AudioBuffer> buffer, std::uint64_t seq) {
+    if (buffer) retired_.emplace_back(seq, std::move(buffer));
 }
 
 void AudioMixer::update() {
@@ -69,12 +69,12 @@ void AudioMixer::apply(const Command& c) {
             v = Voice{};
             break;
         case K::clip:
-            v.clip = c.clip;
+            v.buffer = c.buffer;
             v.position = 0;
             v.playing = false;
             break;
         case K::play:
-            v.playing = v.clip != nullptr;
+            v.playing = v.buffer != nullptr;
             break;
         case K::pause:
             v.playing = false;
@@ -84,7 +84,7 @@ void AudioMixer::apply(const Command& c) {
             v.position = 0;
             break;
         case K::seek:
-            v.position = v.clip ? std::clamp(c.value, 0.0, static_cast<double>(v.clip->frames())) : 0;
+            v.position = v.buffer ? std::clamp(c.value, 0.0, static_cast<double>(v.buffer->frames())) : 0;
             break;
         case K::pitch:
             v.pitch = c.value;
@@ -128,11 +128,23 @@ void AudioMixer::mix(float* out, int frames) {
     if (seq != 0) applied_seq_.store(seq, std::memory_order_release);
 }
 
+namespace {
+float to_float(float s) { return s; }
+float to_float(std::int16_t s) { return static_cast<float>(s) * AudioBuffer::s16_scale; }
+}  // namespace
+
 void AudioMixer::render(Voice& v, float* out, int frames) const {
-    const float* x = v.clip->samples().data();
-    const std::int64_t n = v.clip->frames();
-    const int ch = v.clip->channels();
-    const double step = v.pitch * v.clip->sample_rate() / sample_rate_;
+    if (v.buffer->format() == AudioBuffer::Format::s16)
+        render(v, v.buffer->s16().data(), out, frames);
+    else
+        render(v, v.buffer->f32().data(), out, frames);
+}
+
+template <typename Sample>
+void AudioMixer::render(Voice& v, const Sample* x, float* out, int frames) const {
+    const std::int64_t n = v.buffer->frames();
+    const int ch = v.buffer->channels();
+    const double step = v.pitch * v.buffer->sample_rate() / sample_rate_;
     const float gain = v.mute ? 0.0f : v.volume;
     double pos = v.position;
     // true when a one-shot clip has run out: the voice stops and rewinds; a looping one wraps
@@ -152,15 +164,15 @@ void AudioMixer::render(Voice& v, float* out, int frames) const {
         if (step == 1.0 && pos == static_cast<double>(first)) {
             // same rate, on a sample: a plain copy, exact at unit gain
             const int count = static_cast<int>(std::min<std::int64_t>(frames - k, n - first));
-            const float* src = x + first * ch;
+            const Sample* src = x + first * ch;
             float* dst = out + 2 * k;
             if (ch == 1) {
                 for (int j = 0; j < count; ++j) {
-                    dst[2 * j] += gain * src[j];
-                    dst[2 * j + 1] += gain * src[j];
+                    dst[2 * j] += gain * to_float(src[j]);
+                    dst[2 * j + 1] += gain * to_float(src[j]);
                 }
             } else {
-                for (int j = 0; j < 2 * count; ++j) dst[j] += gain * src[j];
+                for (int j = 0; j < 2 * count; ++j) dst[j] += gain * to_float(src[j]);
             }
             pos += count;
             k += count;
@@ -171,10 +183,10 @@ void AudioMixer::render(Voice& v, float* out, int frames) const {
             const auto i = static_cast<std::int64_t>(pos);
             const auto f = static_cast<float>(pos - static_cast<double>(i));
             const std::int64_t j = i + 1 < n ? i + 1 : (v.loop ? 0 : i);
-            const float* a = x + i * ch;
-            const float* b = x + j * ch;
-            const float left = a[0] + (b[0] - a[0]) * f;
-            const float right = ch == 1 ? left : a[1] + (b[1] - a[1]) * f;
+            const Sample* a = x + i * ch;
+            const Sample* b = x + j * ch;
+            const float left = to_float(a[0]) + (to_float(b[0]) - to_float(a[0])) * f;
+            const float right = ch == 1 ? left : to_float(a[1]) + (to_float(b[1]) - to_float(a[1])) * f;
             out[2 * k] += gain * left;
             out[2 * k + 1] += gain * right;
         }

@@ -5,8 +5,8 @@
 // lock-free single-producer/single-consumer queue. The consumer (SDL's audio thread, or the main
 // thread itself with the null device) calls mix(), which applies the commands, mixes, and publishes
 // each voice's position and playing state through atomics. Neither side ever waits for the other,
-// and mix() never allocates, frees or logs. Clips a voice let go of stay alive on the main side until
-// the consumer has applied the command that dropped them.
+// and mix() never allocates, frees or logs. A voice reads only a clip's sample buffer; buffers a voice
+// let go of stay alive on the main side until the consumer has applied the command that dropped them.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -42,7 +42,7 @@ public:
     float volume() const { return volume_; }
 
     // Main thread, once per frame (the devices' advance() does it): posts commands that found the
-    // queue full, and frees clips the consumer no longer uses.
+    // queue full, and frees sample buffers the consumer no longer uses.
     void update();
     // Main thread: some commands still wait for room in the queue (more than it holds between mixes).
     bool backlogged() const { return !overflow_.empty(); }
@@ -73,15 +73,15 @@ private:
         };
         Kind kind;
         int voice = -1;
-        double value = 0;  // seek: clip frames; pitch, volume: the value; flags: 0 or 1
-        const AudioClip* clip = nullptr;
+        double value = 0;                     // seek: clip frames; pitch, volume: the value; flags: 0 or 1
+        const AudioBuffer* buffer = nullptr;  // clip: the samples to play, kept alive by the player
         std::uint64_t seq = 0;
     };
 
     // Consumer-side state of one voice.
     struct Voice {
         bool active = false;
-        const AudioClip* clip = nullptr;
+        const AudioBuffer* buffer = nullptr;
         double position = 0;  // clip frames
         bool playing = false;
         double pitch = 1;
@@ -102,7 +102,7 @@ private:
     int add_voice();  // -1 when all voices are taken
     std::uint64_t remove_voice(int voice);
     std::uint64_t post(Command command);
-    void retire(std::shared_ptr<const AudioClip> clip, std::uint64_t seq);
+    void retire(std::shared_ptr<const AudioBuffer> buffer, std::uint64_t seq);
     std::uint64_t applied_seq() const { return applied_seq_.load(std::memory_order_acquire); }
     double published_position(int voice) const {
         return published_[voice].position.load(std::memory_order_relaxed);
@@ -114,6 +114,8 @@ private:
     // Consumer side.
     void apply(const Command& c);
     void render(Voice& v, float* out, int frames) const;
+    template <typename Sample>
+    void render(Voice& v, const Sample* x, float* out, int frames) const;
 
     const int sample_rate_;
 
@@ -123,7 +125,7 @@ private:
     std::uint64_t next_seq_ = 0;
     std::vector<int> free_voices_;
     std::vector<Command> overflow_;  // commands that found the queue full, in order
-    std::vector<std::pair<std::uint64_t, std::shared_ptr<const AudioClip>>> retired_;
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<const AudioBuffer>>> retired_;
 
     // shared
     SpscQueue<Command, 1024> queue_;

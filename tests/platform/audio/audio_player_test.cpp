@@ -171,13 +171,12 @@ TEST_F(AudioPlayerTest, ClipsOfOtherRatesKeepTimeInTheirOwnSamples) {
     EXPECT_NEAR(other.time(), 1.0, 1e-9);
 }
 
-TEST_F(AudioPlayerTest, DestroyedPlayerGivesBackItsVoiceAndLetsGoOfTheClip) {
-    std::weak_ptr<const AudioClip> watched;
+TEST_F(AudioPlayerTest, DestroyedPlayerGivesBackItsVoiceAndLetsGoOfTheSamples) {
+    std::weak_ptr<const AudioBuffer> watched;  // what the mixer reads
     {
-        auto other_clip = test::constant_clip(44100, 1, 1.0, 0.5f);
-        watched = other_clip;
         AudioPlayer other(device.mixer());
-        other.set_clip(std::move(other_clip));
+        other.set_clip(test::constant_clip(44100, 1, 1.0, 0.5f));
+        watched = other.buffer();
         other.play();
         device.advance(0.1);
         EXPECT_EQ(device.mixer()->voice_count(), 2);

@@ -4,6 +4,7 @@
 
 #include "audio_test_util.h"
 #include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio_device.h"
 #include "platform/base/log.h"
 
 namespace platform {
@@ -91,6 +92,46 @@ TEST_F(AudioSourceTest, PlayOnStartFollowsEnablingAndCopiesKeepSettings) {
     EXPECT_FALSE(src.is_playing());
     copy.set_active(false);
     EXPECT_FALSE(c->is_playing());
+}
+
+TEST_F(AudioSourceTest, AnOpenedClipDecodesWhenSetPlaysExactlyAndIsFreedWithItsSources) {
+    const test::TempDir dir("source");
+    const auto path = dir.file("song.wav");
+    ASSERT_TRUE(test::write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100,
+                                       [](int i, int c) { return test::chord(i, c, 44100); }));
+    const auto clip = AudioClip::open(path).clip;
+    ASSERT_NE(clip, nullptr);
+    auto& device = dynamic_cast<NullAudioDevice&>(engine.system<AudioSystem>().device());
+    device.set_capture(true);
+
+    auto& src = engine.create_object("level").add_component<AudioSource>();
+    auto& idle = engine.create_object("menu").add_component<AudioSource>();
+    src.set_play_on_start(false);
+    engine.run_frames(10);  // the mixer is running
+    EXPECT_FALSE(clip->resident());
+    src.set_clip(clip);
+    EXPECT_TRUE(clip->resident());  // decoded now, so play() has nothing to decode
+    idle.set_clip(clip);            // a source without a player holds them too
+    device.clear_capture();
+    src.play();
+    engine.run_frames(30);
+
+    // what the device heard is the clip from its first frame
+    {
+        const auto& heard = device.captured();
+        ASSERT_EQ(heard.size(), 2u * 22050);
+        const auto buffer = clip->acquire();
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            ASSERT_EQ(heard[i], buffer->sample(std::int64_t(i / 2), int(i % 2))) << "sample " << i;
+        EXPECT_NEAR(heard[2 * 1000], test::chord(1000, 0, 44100), 1e-4);
+        EXPECT_EQ(src.time_samples(), 22050);
+    }
+
+    idle.set_clip(nullptr);
+    EXPECT_TRUE(clip->resident());  // the playing source still holds them
+    engine.destroy(src.game_object());
+    engine.run_frames(2);  // destroyed at the end of the first; the mixer lets go in the second
+    EXPECT_FALSE(clip->resident());
 }
 
 }  // namespace

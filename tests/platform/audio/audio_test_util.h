@@ -1,8 +1,14 @@
 #pragma once
 // Small generated clips for the audio tests.
+#include <sndfile.h>
+
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -26,6 +32,44 @@ inline std::shared_ptr<const AudioClip> constant_clip(int rate, int channels, do
 // Every sample different, channels apart: shows copies, swaps and skips.
 inline float pattern(int frame, int channel) {
     return static_cast<float>((frame * 7 + channel * 13) % 211) / 211.0f - 0.5f;
+}
+
+// A folder of its own for the files a test writes, removed afterwards.
+struct TempDir {
+    explicit TempDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() /
+               ("mr_audio_" + std::to_string(::getpid()) + "_" + name)) {
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
+// Writes a sound file with libsndfile (`format` as in SF_INFO) of value(frame, channel); false on failure.
+inline bool write_sound_file(const std::string& path, int format, int channels, int rate, int frames,
+                             const std::function<float(int, int)>& value) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    std::vector<float> s(static_cast<std::size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) s[static_cast<std::size_t>(i) * channels + c] = value(i, c);
+    const bool written = sf_writef_float(f, s.data(), frames) == frames;
+    return sf_close(f) == 0 && written;
+}
+
+// A chord of two tones per channel, loud enough to use most of the 16-bit range.
+inline float chord(int frame, int channel, int rate) {
+    const double t = static_cast<double>(frame) / rate;
+    return static_cast<float>(0.45 * std::sin(2 * M_PI * (440.0 + 110 * channel) * t) +
+                              0.3 * std::sin(2 * M_PI * 1234.5 * t));
 }
 
 }  // namespace platform::test

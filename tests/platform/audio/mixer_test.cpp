@@ -130,6 +130,41 @@ TEST_F(MixerTest, ListenerPauseFreezesEveryVoiceAndSilencesTheOutput) {
     EXPECT_EQ(second.time_samples(), 22050);
 }
 
+// Opened clips keep 16-bit samples: they must mix exactly like float clips of the same values, on the
+// copy path and the interpolating one, mono and stereo, looping across the end.
+TEST_F(MixerTest, SixteenBitSamplesMixLikeTheSameValuesInFloat) {
+    const test::TempDir dir("mixer");
+    struct Case {
+        int channels;
+        int rate;
+        float pitch;
+        bool loop;
+    };
+    for (const Case c : {Case{2, 44100, 1, false}, Case{1, 44100, 1, true}, Case{2, 44100, 0.7f, true},
+                         Case{1, 22050, 1, false}, Case{2, 48000, 1.3f, false}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.rate) + " Hz, pitch " +
+                     std::to_string(c.pitch));
+        const auto path = dir.file("clip.wav");
+        ASSERT_TRUE(test::write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.channels, c.rate, 1500,
+                                           [&](int i, int ch) { return test::chord(i, ch, c.rate); }));
+        const auto opened = AudioClip::open(path).clip;
+        ASSERT_NE(opened, nullptr);
+        const auto buffer = opened->acquire();
+        std::vector<float> values;
+        for (std::int64_t i = 0; i < buffer->frames(); ++i)
+            for (int ch = 0; ch < c.channels; ++ch) values.push_back(buffer->sample(i, ch));
+        const auto same = AudioClip::from_samples("float", c.channels, c.rate, std::move(values)).clip;
+
+        player.set_pitch(c.pitch);
+        player.set_loop(c.loop);
+        const std::vector<float> heard = hear(opened, 2000 / 44100.0);
+        const std::vector<float> expected = hear(same, 2000 / 44100.0);
+        ASSERT_EQ(heard.size(), 4000u);
+        EXPECT_EQ(heard, expected);
+        EXPECT_NE(heard[2 * 700], 0.0f);
+    }
+}
+
 TEST_F(MixerTest, LoopingWrapsSeamlessly) {
     player.set_loop(true);
     const auto clip = test::make_clip(44100, 1, 300, test::pattern);
@@ -187,10 +222,17 @@ TEST(MixerThreads, ConsumerOnASecondThread) {
         return player.time_samples() == 20000 && !player.is_playing();
     }));
 
-    // players come and go and swap clips while the consumer mixes
+    // players come and go and swap clips while the consumer mixes; nobody else holds the opened clip,
+    // so its samples are decoded and freed again and again under the consumer's feet
+    const test::TempDir dir("threads");
+    const auto path = dir.file("short.wav");
+    ASSERT_TRUE(test::write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 2205,
+                                       [](int i, int c) { return test::chord(i, c, 44100); }));
+    const auto opened = AudioClip::open(path).clip;
+    ASSERT_NE(opened, nullptr);
     for (int i = 0; i < 200; ++i) {
         AudioPlayer p(mixer);
-        p.set_clip(test::constant_clip(22050, i % 2 + 1, 0.05, 0.2f));
+        p.set_clip(i % 4 == 0 ? opened : test::constant_clip(22050, i % 2 + 1, 0.05, 0.2f));
         p.play();
         if (i % 3 == 0) p.set_clip(test::constant_clip(44100, 1, 0.05, 0.1f));
         mixer->update();
