@@ -61,8 +61,9 @@ std::string best_key(std::string_view level) {
 std::shared_ptr<const AudioClip> load_clip(const Resources& resources, std::string_view path) {
     for (const char* ext : {".ogg", ".flac", ".wav"})
         if (auto file = resources.find_file(path, ext)) {
-            auto result = AudioClip::load(file->string());  // a decoding failure is logged by the loader
-            return result.clip;
+            // only the header now: the samples are decoded when a source first takes the clip, and
+            // freed when none holds it any more (a broken file fails here and is logged by open)
+            return AudioClip::open(file->string()).clip;
         }
     Log::instance().error("no audio for \"" + std::string(path) +
                           "\" (.ogg, .flac or .wav) in the content folders");
@@ -219,10 +220,16 @@ core_level& build_level(Engine& e, int index, const shared_parts& shared) {
     plane.transform().set_local_position({0, -2, -1});
     auto& piece = e.create_object("piece", &plane);
     piece.transform().set_local_euler_angles({-90, 0, 0});  // the pose the assembling tiles end in
+    // The builder scales every tile by 1.8 across; the piece narrows it back: it shows 0.98 wide
+    // (hairline seams between tiles) and its box is exactly 1 wide, so neighbours touch without
+    // overlapping: a tile let go after a jump tile falls free of them, and the respawn probe at a
+    // tile's edge still finds one. (Turned by -90 about x, the piece's y runs along the path's z.)
+    constexpr float shown = 0.98f;
+    piece.transform().set_local_scale({shown / 1.8f, shown / 1.8f, 1});
     auto& body = piece.add_component<Rigidbody>();
     body.set_kinematic(true);
     body.set_use_gravity(false);
-    piece.add_component<BoxCollider>();
+    piece.add_component<BoxCollider>().set_size({1 / shown, 1 / shown, 1});
     piece.add_component<state_ground>();
     auto& tile_look = piece.add_component<MeshRenderer>();
     tile_look.set_mesh(Mesh::cube());
@@ -289,7 +296,9 @@ void build_menu_scene(Engine& e) {
     user.transform().set_local_position({0, -1, 0});
     auto& user_body = user.add_component<Rigidbody>();
     user_body.set_kinematic(true);  // held in the menu; the preparation lets it go
-    user.add_component<BoxCollider>();
+    // Narrower than a tile, so a tile that fell away leaves a gap it drops into; as high as one,
+    // so resting at y = -1 it stands on the tiles' top at -1.5.
+    user.add_component<BoxCollider>().set_size({0.4f, 1, 0.4f});
     auto& user_look = user.add_component<MeshRenderer>();
     user_look.set_mesh(Mesh::sphere());
     user_look.set_shared_material(Material::make("_user", ShaderKind::lit, {1, 1, 1, 1}));

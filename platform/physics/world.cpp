@@ -17,6 +17,8 @@ constexpr float kSlop = 1e-5f;
 constexpr float kMaxRay = 1e6f;
 // Push-out passes per body and step: enough for a box wedged between a few others.
 constexpr int kPushPasses = 4;
+// Units a body may stand below a box's top and still count as standing on it (contact noise).
+constexpr float kStepUp = 1e-3f;
 // y first: falling and resting dominate, and a resting body then slides along x/z freely.
 constexpr int kAxisOrder[3] = {1, 0, 2};
 
@@ -98,9 +100,13 @@ void PhysicsWorld::mark_dirty(uint32_t slot) {
 }
 
 void PhysicsWorld::update_mover(uint32_t slot) {
-    const Body& b = bodies_[slot];
+    Body& b = bodies_[slot];
+    const bool was = std::binary_search(movers_.begin(), movers_.end(), slot);
     erase_sorted(movers_, slot);
-    if (b.alive && b.enabled && !b.kinematic) insert_sorted(movers_, slot);
+    if (b.alive && b.enabled && !b.kinematic) {
+        insert_sorted(movers_, slot);
+        if (!was) b.settled = false;  // where it stood while held says nothing about now
+    }
 }
 
 // ---- bodies ----
@@ -121,6 +127,7 @@ BodyId PhysicsWorld::create_body(const BodyDesc& desc) {
     b.enabled = desc.enabled;
     b.position = desc.position;
     b.velocity = desc.velocity;
+    b.settled = false;
     b.colliders.clear();
     update_mover(slot);
     ++body_count_;
@@ -279,6 +286,8 @@ void PhysicsWorld::step(float dt) {
             const Vec3 delta = b.velocity * dt;
             for (int axis : kAxisOrder)
                 if (delta[axis] != 0) sweep(slot, axis, delta[axis]);
+            b.settled_position = b.position;
+            b.settled = true;
         }
     }
     update_triggers();
@@ -303,13 +312,33 @@ void PhysicsWorld::push_out(uint32_t slot) {
                 const Aabb& me = colliders_[ci].box;
                 const Aabb& it = colliders_[o].box;
                 if (!overlaps(me, it, kSlop)) continue;  // an earlier push already freed it
+                // A body that stood beside the box before this step, lower than its top (it
+                // dropped into a gap), and was then moved into its side is pushed back out to the
+                // side it came from, and goes on falling: it does not climb the wall. Anything
+                // else leaves along the axis that needs the shortest move.
+                const Vec3 moved_by = b.settled ? b.position - b.settled_position : Vec3(0);
+                const Aabb before{me.min - moved_by, me.max - moved_by};
                 int axis = -1;
                 float shift = 0;
-                for (int a : kAxisOrder) {
-                    const float up = it.max[a] - me.min[a];    // move + to clear
-                    const float down = me.max[a] - it.min[a];  // move - to clear
-                    const float s = up <= down ? up : -down;
-                    if (axis < 0 || std::abs(s) < std::abs(shift)) axis = a, shift = s;
+                if (b.settled && before.min.y < it.max.y - kStepUp) {
+                    for (int a : {0, 2}) {
+                        float s = 0;
+                        if (before.max[a] <= it.min[a] + kSlop)
+                            s = -(me.max[a] - it.min[a]);
+                        else if (before.min[a] >= it.max[a] - kSlop)
+                            s = it.max[a] - me.min[a];
+                        else
+                            continue;
+                        if (axis < 0 || std::abs(s) < std::abs(shift)) axis = a, shift = s;
+                    }
+                }
+                if (axis < 0) {
+                    for (int a : kAxisOrder) {
+                        const float up = it.max[a] - me.min[a];    // move + to clear
+                        const float down = me.max[a] - it.min[a];  // move - to clear
+                        const float s = up <= down ? up : -down;
+                        if (axis < 0 || std::abs(s) < std::abs(shift)) axis = a, shift = s;
+                    }
                 }
                 b.position[axis] += shift;
                 if ((shift > 0 && b.velocity[axis] < 0) || (shift < 0 && b.velocity[axis] > 0))

@@ -155,6 +155,8 @@ private:
         uint32_t generation = 0;
         bool alive = false, kinematic = false, gravity = true, enabled = true;
         Vec3 position{0.0f}, velocity{0.0f};
+        bool settled = false;      // it has taken a step since it was made or let go
+        Vec3 settled_position{0};  // where the last step left it (before any teleport since)
         std::vector<uint32_t> colliders;
     };
     struct Collider {

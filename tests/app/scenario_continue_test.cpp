@@ -43,8 +43,8 @@ TEST_F(ContinueScenario, AWatchedVideoContinuesFromTheCheckpointAndAClosedOneEnd
     tap();
     ASSERT_TRUE(tap_at_tile(4));
     ASSERT_TRUE(level()._stateCP._isGoToCheckPoint);
-    ASSERT_TRUE(wait_until_tile(12));
-    fall();  // the extra life: back to a tile after the checkpoint
+    ASSERT_TRUE(wait_until_tile(14));  // respawn points on tiles 7 and 13
+    fall();  // the extra life: back to the second-to-last point, a tile after the checkpoint
     ASSERT_TRUE(wait_ready());
     EXPECT_NEAR(user().x, 4, 1e-3);
     EXPECT_GT(user().z, 0.5f);

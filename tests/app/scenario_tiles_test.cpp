@@ -87,9 +87,11 @@ TEST_F(TileScenario, WithoutATapTheObjectFallsIntoTheGap) {
     click("Canvas/menuPanel/playBtn");
     start_run();
     ASSERT_NO_FATAL_FAILURE(expect_gap_opens());
-    ASSERT_TRUE(wait_until([&] { return user().y < -1.5f || tile() > 12; }));
-    EXPECT_GT(user().x, 8.4f);  // down into the gap, not before it
+    ASSERT_TRUE(wait_until([&] { return user().y < -1.01f || tile() > 12; }));
+    EXPECT_GT(user().x, 8.4f);  // it starts to drop over the gap, not before it
     EXPECT_LT(user().x, 10.0f);
+    ASSERT_TRUE(wait_until([&] { return user().y < -1.5f || user().y > -0.99f; }));
+    EXPECT_LT(user().y, -1.5f);  // on down past the next tile's top: it does not climb back up
     ASSERT_TRUE(wait_until([&] { return !level().hasExtraLife; }));  // the fall was noticed: a respawn
 }
 

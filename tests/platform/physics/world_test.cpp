@@ -380,4 +380,26 @@ TEST(PhysicsLifetime, AttachedBoxesFollowTheirBodyAtAnOffset) {
 }
 
 }  // namespace
+// A body moved along a row of unit tiles with one missing: it drops into the gap and, moved on into
+// the next tile's side, is pushed back out of that side and keeps falling instead of being lifted
+// onto the tile. Slow enough it falls away; a row without the gap carries it all the way.
+TEST(PhysicsSideContact, ABodyThatDroppedIntoAGapDoesNotClimbTheNextTile) {
+    for (const bool gap : {true, false}) {
+        SCOPED_TRACE(gap);
+        PhysicsWorld w;
+        for (int k = 0; k < 12; ++k)
+            if (!gap || k != 4) add_tile(w, {float(k), -2, 0});
+        const BodyId body = w.create_body({.position = {0, -1, 0}});
+        w.create_box({.half_extents = {0.2f, 0.5f, 0.2f}, .body = body});
+        for (float x = 0; x <= 10; x += 0.1f) {  // 5 units a second, like a slow song
+            walk_to(w, body, x, 0);
+            w.step(kDt);
+        }
+        if (gap)
+            EXPECT_LT(w.position(body).y, -2.5f);  // below the tiles: it fell
+        else
+            EXPECT_NEAR(w.position(body).y, -1, 1e-4f);  // still standing on the row
+    }
+}
+
 }  // namespace platform
