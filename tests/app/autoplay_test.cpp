@@ -107,6 +107,13 @@ TEST_F(AutoplayRun, ALevelThatCannotStartFailsWithOneErrorAndLeavesThePlayerAtTh
     EXPECT_TRUE(p.menuPanel->active_self());
     EXPECT_FALSE(p.gamePanel->active_self());
     EXPECT_FALSE(p._cLevel[0]->game_object().active_self());
+
+    // every other level stays playable: the next card's level is prepared and waits for its tap
+    p._whatLevel(1);
+    ASSERT_TRUE(engine.run_until([&] { return p._cLevel[1]->_inGame; }, 600));
+    EXPECT_FALSE(p._cLevel[1]->last_prepare_failed());
+    EXPECT_GT(p._cLevel[1]->_stateEffects.size(), 100u);
+    EXPECT_TRUE(p.gamePanel->active_self());
 }
 
 TEST_F(AutoplayRun, TheFirstFallRespawnsAndTheSecondEndsTheRun) {
