@@ -11,24 +11,24 @@ std::uint64_t PhysicsSystem::register_collider(Collider& c) {
     if (!free_ids_.empty()) {
         const auto id = free_ids_.back();
         free_ids_.pop_back();
-        colliders_[id] = Ref<Collider>(c);
+        colliders_[id] = &c;
         return id;
     }
-    colliders_.emplace_back(c);
+    colliders_.push_back(&c);
     return colliders_.size() - 1;
 }
 
 void PhysicsSystem::unregister_collider(std::uint64_t id) {
     if (id >= colliders_.size()) return;
-    colliders_[id].reset();
+    colliders_[id] = nullptr;
     free_ids_.push_back(id);
 }
 
 Collider* PhysicsSystem::collider_of(std::uint64_t user) const {
-    return user < colliders_.size() ? colliders_[user].get() : nullptr;
+    return user < colliders_.size() ? colliders_[user] : nullptr;
 }
 
-void PhysicsSystem::collider_moved(Collider& c) { moved_colliders_.emplace_back(c); }
+void PhysicsSystem::collider_moved(Collider& c) { moved_colliders_.push_back({c.id_, &c}); }
 
 void PhysicsSystem::body_moved(Rigidbody& b) { moved_bodies_.push_back({b.id_, &b}); }
 
@@ -61,10 +61,11 @@ void PhysicsSystem::sync_transforms() {
             m.body->moved_pending_ = false;
             world_.set_position(m.id, m.body->transform().position());
         }
-    std::vector<Ref<Collider>> colliders;
+    std::vector<MovedCollider> colliders;
     colliders.swap(moved_colliders_);
-    for (auto& r : colliders)
-        if (auto* c = r.get(); c && c->moved_pending_) c->sync();
+    for (const MovedCollider& m : colliders)
+        if (world_.is_alive(m.id) && m.collider->id_ == m.id && m.collider->moved_pending_)
+            m.collider->sync();
     if (moved_bodies_.empty()) {
         bodies.clear();
         moved_bodies_.swap(bodies);

@@ -56,9 +56,17 @@ private:
 
     Engine& engine_;
     PhysicsWorld world_;
-    std::vector<Ref<Collider>> colliders_;  // indexed by the user value given to the world
+    // Indexed by the user value given to the world. Plain pointers: a box leaves this list in its
+    // on_destroy, before the component goes, and a reference cell per box of a level is an
+    // allocation each.
+    std::vector<Collider*> colliders_;
     std::vector<std::uint64_t> free_ids_;
-    std::vector<Ref<Collider>> moved_colliders_;
+    // Like bodies: a box's world handle dies (on_destroy) before the component does.
+    struct MovedCollider {
+        ColliderId id;
+        Collider* collider;
+    };
+    std::vector<MovedCollider> moved_colliders_;
     // A body's world handle dies (on_destroy) before the component does, so a live handle
     // vouches for the pointer next to it.
     struct MovedBody {

@@ -103,6 +103,23 @@ TEST_F(PhysicsScene, RayDownFindsTheTileUnderAndInactiveObjectsLeaveTheWorld) {
     EXPECT_FALSE(sys.raycast_down({3, -1, 7}, 10));
 }
 
+// A box that moved and was then destroyed leaves a stale move behind; the object is freed before
+// the next sync, and a new box takes over its world slot and its registry entry.
+TEST_F(PhysicsScene, AMoveOfABoxFreedBeforeTheNextSyncIsDropped) {
+    auto& sys = engine.system<PhysicsSystem>();
+    auto& gone = tile(3, 0);
+    ASSERT_TRUE(sys.raycast_down({3, -1, 0}, 10));
+    gone.transform().set_local_position({6, -2, 0});  // queued for the next sync
+    engine.destroy_immediate(gone);
+    engine.step();  // a frame shorter than the physics step: no sync, the object is freed at its end
+    auto& next = tile(9, 0);
+    const auto hit = sys.raycast_down({9, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->game_object(), &next);
+    EXPECT_FALSE(sys.raycast_down({6, -1, 0}, 10));
+    EXPECT_FALSE(sys.raycast_down({3, -1, 0}, 10));
+}
+
 TEST_F(PhysicsScene, KinematicBodiesStayWhereTheirObjectIsPut) {
     auto& p = player({0, 5, 0});
     auto& rb = *p.get_component<Rigidbody>();
