@@ -283,9 +283,20 @@ void core_level::_setVol() {
 
 void core_level::save_best(int value) {
     if (_key_bestString.empty()) return;
+    // The rule runs on every new tile: while the store is unchanged since the best was last read
+    // or written here, a value that is not higher needs no query.
     auto& prefs = engine().prefs();
-    if (!prefs.has_key(_key_bestString) || prefs.get_int(_key_bestString) < value)
+    if (best_known_ && best_known_key_ == _key_bestString && best_known_changes_ == prefs.changes() &&
+        value <= *best_known_)
+        return;
+    int stored = value;
+    if (!prefs.has_key(_key_bestString) || (stored = prefs.get_int(_key_bestString)) < value) {
         prefs.set_int(_key_bestString, value);
+        stored = value;
+    }
+    best_known_ = stored;
+    best_known_key_ = _key_bestString;
+    best_known_changes_ = prefs.changes();
 }
 
 void core_level::SetProgress() {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,5 +135,8 @@ private:
     unsigned prepare_generation_ = 0;  // counts preparations; a newer one replaces an older one
     bool prepare_failed_ = false;
     std::string prepare_error_;
-    std::mt19937 rng_{20240611u};  // draws the assembling tiles' rotations
+    std::mt19937 rng_{20240611u};    // draws the assembling tiles' rotations
+    std::optional<int> best_known_;  // the best stored under best_known_key_, as last read or written
+    std::string best_known_key_;
+    std::uint64_t best_known_changes_ = 0;  // the store's change count at that moment
 };

@@ -275,6 +275,7 @@ fs::path PreferenceStore::default_path() {
 
 std::string PreferenceStore::open(const fs::path& requested) {
     close();
+    ++changes_;
     auto& d = *impl_;
     std::error_code ec;
     d.path = fs::absolute(requested.empty() ? default_path() : requested, ec);
@@ -329,6 +330,7 @@ std::string PreferenceStore::open(const fs::path& requested) {
 }
 
 void PreferenceStore::close() {
+    ++changes_;
     impl_->reset_db();
     *impl_ = Impl{};
 }
@@ -374,10 +376,12 @@ bool PreferenceStore::has_key(std::string_view key) const {
 }
 
 bool PreferenceStore::set_int(std::string_view key, std::int32_t value) {
+    ++changes_;
     return impl_->change(upsert, key, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, value); });
 }
 
 bool PreferenceStore::set_float(std::string_view key, float value) {
+    ++changes_;
     return impl_->change(upsert, key, [&](sqlite3_stmt* s) {
         if (std::isnan(value))
             sqlite3_bind_null(s, 2);
@@ -387,14 +391,17 @@ bool PreferenceStore::set_float(std::string_view key, float value) {
 }
 
 bool PreferenceStore::set_string(std::string_view key, std::string_view value) {
+    ++changes_;
     return impl_->change(upsert, key, [&](sqlite3_stmt* s) { bind_text(s, 2, value); });
 }
 
 bool PreferenceStore::delete_key(std::string_view key) {
+    ++changes_;
     return impl_->change(delete_one, key, [](sqlite3_stmt*) {});
 }
 
 bool PreferenceStore::delete_all() {
+    ++changes_;
     return impl_->change(delete_every, {}, [](sqlite3_stmt*) {});
 }
 

@@ -63,9 +63,15 @@ public:
     // Every change is already durable; kept as the flush point callers of key-value stores expect.
     void save() {}
 
+    // Goes up with every set, delete, open and close made through this store: a value read while
+    // the count stays the same is still what the store holds (for callers that keep what they
+    // read; changes made by another store on the same file are not counted).
+    std::uint64_t changes() const { return changes_; }
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/base/settings.h"
@@ -134,6 +135,27 @@ TEST_F(PreferenceStoreTest, HasDeleteAndDeleteAllLastAcrossReopening) {
     ASSERT_EQ(s.open(file), "");
     for (auto key : {"a", "b", "c", "d"}) EXPECT_FALSE(s.has_key(key)) << key;
     EXPECT_EQ(s.get_int("after"), 2);
+}
+
+// Readers that keep what they read check the change count: every change moves it, reads do not.
+TEST_F(PreferenceStoreTest, TheChangeCountMovesWithEveryChangeAndNoRead) {
+    PreferenceStore s;
+    ASSERT_EQ(s.open(dir / "c.sqlite3"), "");
+    std::uint64_t last = s.changes();
+    const std::vector<std::function<void()>> changes = {
+        [&] { s.set_int("a", 1); },         [&] { s.set_float("b", 2); }, [&] { s.set_string("c", "x"); },
+        [&] { s.delete_key("a"); },         [&] { s.delete_all(); },      [&] { s.close(); },
+        [&] { s.open(dir / "c.sqlite3"); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        EXPECT_GT(s.changes(), last) << i;
+        last = s.changes();
+        s.get_int("a");
+        s.has_key("b");
+        s.get_string("c");
+        EXPECT_EQ(s.changes(), last) << i;
+    }
 }
 
 TEST_F(PreferenceStoreTest, DefaultFileIsInTheDataFolderUnlessTheSettingNamesOne) {
