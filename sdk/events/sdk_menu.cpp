@@ -9,39 +9,26 @@
 #include "sdk/events/native_bridge.h"
 #include "sdk/events/vox_events.h"
 #include "sdk/events/vox_social_api.h"
+#include "sdk/foundation/debug_menu_grid.h"
 
 namespace VoxEvents {
 
 MenuFolder::MenuFolder(std::string name_, std::vector<std::shared_ptr<MenuFolder>> menuFolders_,
                        int screenWidth, int screenHeight)
     : name(std::move(name_)), menuFolders(std::move(menuFolders_)) {
-    dx = screenWidth / (gridX * 2);
-    dy = screenHeight / (gridY + 2);
-    const int left = screenWidth / 2;
-    MenuRect = {static_cast<float>(left), 0, static_cast<float>(gridX * dx), static_cast<float>(dy * 5)};
+    VoxDebugMenu::FolderGrid grid =
+        VoxDebugMenu::layout_folder(menuFolders.size(), gridX, gridY, screenWidth, screenHeight);
+    dx = grid.dx;
+    dy = grid.dy;
+    MenuRect = grid.MenuRect;
     buttons.reserve(menuFolders.size());
-    for (std::size_t i = 0; i < menuFolders.size(); ++i) {
-        const int index = static_cast<int>(i);
-        const platform::Rect rect{static_cast<float>(dx * (index % gridX) + left),
-                                  static_cast<float>(dy * (index / gridX + 1)), static_cast<float>(dx),
-                                  static_cast<float>(dy)};
-        buttons.push_back({rect, menuFolders[i]->name, menuFolders[i]->click});
-    }
+    for (std::size_t i = 0; i < menuFolders.size(); ++i)
+        buttons.push_back({grid.buttonRects[i], menuFolders[i]->name, menuFolders[i]->click});
 }
 
 void MenuFolder::MakeStyles(const platform::Gui& gui) {
-    if (!currentFolderLableStyle) {
-        platform::GuiStyle style = gui.skin().box;
-        style.font_size = static_cast<int>(std::min(MenuRect.width, MenuRect.height) / 18);
-        style.align = platform::Align::upper_left;
-        currentFolderLableStyle = style;
-    }
-    if (!normalButtonStyle) normalButtonStyle = gui.skin().button;
-    if (!selectedButtonStyle) {
-        platform::GuiStyle style = gui.skin().button;
-        style.background = style.hover_background;
-        selectedButtonStyle = style;
-    }
+    VoxDebugMenu::make_folder_styles(gui, MenuRect, currentFolderLableStyle, normalButtonStyle,
+                                     selectedButtonStyle);
 }
 
 void MenuFolder::Show(platform::Gui& gui) {
