@@ -1,0 +1,84 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, made current on the main
+// thread. The window owns SDL's video subsystem while it lives; everything that draws (the 3D
+// view, the interface) draws into its context between frames and the loop calls swap().
+//
+// Sizes: the window's size is in screen points (what SDL's mouse coordinates use); the drawable
+// size is in pixels (what OpenGL draws into). They differ on high-density screens.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/ui/texture.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+struct WindowOptions {
+    std::string title = "Mosaic Realm";
+    int width = 540;   // points
+    int height = 960;  // points; taller than wide: the game is laid out for portrait first
+    bool resizable = true;
+    bool fullscreen = false;  // desktop-sized, borderless
+    bool vsync = true;        // swap on the display's refresh (adaptive when the driver offers it)
+    bool hidden = false;      // made but not shown (tests that only read pixels back)
+};
+
+class Window {
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    struct OpenResult {
+        std::unique_ptr<Window> window;
+        std::string error;  // why there is no window: SDL's or OpenGL's own words
+    };
+    // Opens the window and its context. Fails cleanly, with the reason, when there is no display or
+    // no OpenGL 3.3 core context to be had.
+    static OpenResult open(const WindowOptions& options);
+    static OpenResult open() { return open(WindowOptions{}); }
+
+    Window(Key, SDL_Window* window, void* context, bool vsync);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdl_window() const { return window_; }
+    void* gl_context() const { return context_; }  // SDL_GLContext
+    std::uint32_t id() const;                      // SDL's window id, as events carry it
+
+    int width() const;  // points
+    int height() const;
+    int drawable_width() const;  // pixels
+    int drawable_height() const;
+
+    bool fullscreen() const;
+    // Full screen at the desktop's resolution, or back to the window as it was.
+    void set_fullscreen(bool on);
+    void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
+    bool vsync() const { return vsync_; }
+    void set_title(const std::string& title);
+    void show();
+
+    // Makes the context current on the calling thread (it is after open()).
+    void make_current() const;
+    // Shows what was drawn this frame.
+    void swap();
+
+    // The back buffer as it is now (call before swap()), rows from the top, RGBA with opaque alpha.
+    Texture read_pixels() const;
+    // The GL_RENDERER string of the context ("llvmpipe ..." under Xvfb).
+    std::string renderer_name() const;
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool vsync_ = false;
+};
+
+// Writes an RGBA or RGB texture as a PNG file; false with the reason in `error`.
+bool write_png(const Texture& image, const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL2/SDL_opengl.h>
+#include <stb/stb_image.h>
+
+#include <filesystem>
+
+#include "support/virtual_display.h"
+
+namespace {
+
+using platform::Window;
+using platform::WindowOptions;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { test_support::VirtualDisplay::ensure(); }
+};
+
+TEST_F(WindowTest, OpensACoreContextOfTheAskedSizeAndReadsBackWhatWasDrawn) {
+    WindowOptions options;
+    options.width = 320;
+    options.height = 480;
+    auto opened = Window::open(options);
+    ASSERT_TRUE(opened.window) << opened.error;
+    auto& w = *opened.window;
+    EXPECT_EQ(w.width(), 320);
+    EXPECT_EQ(w.height(), 480);
+    EXPECT_EQ(w.drawable_width(), 320);
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    EXPECT_GE(major * 10 + minor, 33);
+
+    // the top half red, the bottom half blue: rows must come back top first
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 240, 320, 240);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    const auto image = w.read_pixels();
+    ASSERT_TRUE(image.has_pixels());
+    auto pixel = [&](int x, int y) { return image.pixels.data() + (static_cast<std::size_t>(y) * 320 + x) * 4; };
+    EXPECT_EQ(pixel(10, 10)[0], 255);
+    EXPECT_EQ(pixel(10, 10)[2], 0);
+    EXPECT_EQ(pixel(10, 470)[0], 0);
+    EXPECT_EQ(pixel(10, 470)[2], 255);
+
+    // and the PNG holds the same pixels
+    const auto file = std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(platform::write_png(image, file, &error)) << error;
+    int pw = 0, ph = 0, channels = 0;
+    unsigned char* png = stbi_load(file.string().c_str(), &pw, &ph, &channels, 4);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(pw, 320);
+    EXPECT_EQ(ph, 480);
+    EXPECT_EQ(png[0], 255);
+    EXPECT_EQ(png[(479 * 320) * 4 + 2], 255);
+    stbi_image_free(png);
+    std::filesystem::remove(file);
+    w.swap();
+}
+
+TEST_F(WindowTest, FullScreenToggleGoesBothWays) {
+    auto opened = Window::open();
+    ASSERT_TRUE(opened.window) << opened.error;
+    auto& w = *opened.window;
+    EXPECT_FALSE(w.fullscreen());
+    w.toggle_fullscreen();
+    EXPECT_TRUE(w.fullscreen());
+    w.toggle_fullscreen();
+    EXPECT_FALSE(w.fullscreen());
+}
+
+TEST(WindowWithoutDisplay, FailsWithTheReason) {
+    // a display that cannot exist
+    const char* saved = std::getenv("DISPLAY");
+    const std::string keep = saved ? saved : "";
+    setenv("DISPLAY", ":65000", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    auto opened = Window::open();
+    EXPECT_FALSE(opened.window);
+    EXPECT_FALSE(opened.error.empty());
+    if (saved) setenv("DISPLAY", keep.c_str(), 1);
+}
+
+}  // namespace
