@@ -1,4 +1,5 @@
 #include "platform/window/window.h"
+#include "platform/window/gl_texture_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,33 @@ TEST(WindowWithoutDisplay, FailsWithTheReason) {
     EXPECT_FALSE(opened.window);
     EXPECT_FALSE(opened.error.empty());
     if (saved) setenv("DISPLAY", keep.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, TextureCacheUploadsOnceAgainOnARevisionAndFreesWhatIsGone) {
+    auto opened = Window::open();
+    ASSERT_TRUE(opened.window) << opened.error;
+    platform::GlTextureCache cache;
+    auto t = std::make_shared<platform::Texture>();
+    t->width = 2;
+    t->height = 2;
+    t->pixels.assign(16, 200);
+    EXPECT_EQ(cache.get(nullptr), cache.white());
+    const unsigned name = cache.get(t);
+    EXPECT_NE(name, cache.white());
+    EXPECT_TRUE(glIsTexture(name));
+    EXPECT_EQ(cache.get(t), name);
+    EXPECT_EQ(cache.uploads(), 1u);
+    ++t->revision;
+    EXPECT_EQ(cache.get(t), name);
+    EXPECT_EQ(cache.uploads(), 2u);
+    t.reset();
+    cache.collect();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_FALSE(glIsTexture(name));
 }
 
 }  // namespace
