@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-asan test test-fast test-asan test-tsan play bench content format clean
+.PHONY: deps build build-asan test test-fast test-asan test-tsan play bench content pictures format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -59,6 +59,12 @@ play: build
 content: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target mosaic-content
 	./$(BUILD)/tools/mosaic-content $(ARGS)
+
+# Draws the game's pictures (cards, buttons, icons, switches, water) into content/pictures/
+# (ARGS="--only card_0" for one picture).
+pictures: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mosaic-pictures
+	./$(BUILD)/tools/mosaic-pictures $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done

@@ -1,5 +1,7 @@
-// mosaic-realm: plays a level headless (--level NAME [--autoplay] [--report FILE]) on the simulated
-// clock; without --level it runs the engine demo scene and prints each frame.
+// mosaic-realm: the game in a window (the menu; --level NAME starts a level, --autoplay lets a bot
+// play, --screenshot FILE [--after S] writes a picture of the window and quits).
+// --headless plays a level without a window (--level NAME [--autoplay] [--report FILE]) on the
+// simulated clock; without --level it runs the engine demo scene and prints each frame.
 // Content commands: --check-config DIR, --localize KEY [--language NAME] [--content DIR].
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -14,6 +16,7 @@
 
 #include "app/demo_scene.h"
 #include "app/level_runner.h"
+#include "app/window_game.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
@@ -25,12 +28,12 @@
 
 int main(int argc, char** argv) {
     CLI::App cli{"Mosaic Realm"};
-    bool headless = true;
+    bool headless = false;
     long frames = 360;
     double fps = 60;
     int every = 1;
     cli.add_flag("--headless", headless,
-                 "run without a window, on the simulated clock (the only mode so far)");
+                 "run without a window, on the simulated clock");
     cli.add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
     cli.add_option("--fps", fps, "simulated frames per second")->check(CLI::Range(1.0, 1000.0));
     cli.add_option("--every", every, "print every Nth frame (frames with an event always print)")
@@ -73,6 +76,17 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--report", report_file, "with --level: write the run's report (JSON) to FILE")
         ->option_text("FILE");
+    app::window_options window;
+    cli.add_option("--screenshot", window.screenshot, "in the window: write a PNG of it after --after seconds, then quit")
+        ->option_text("FILE");
+    cli.add_option("--after", window.screenshot_after, "with --screenshot: seconds after start (default 3)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--fullscreen", window.window.fullscreen, "in the window: start full screen (F11 toggles)");
+    std::string window_size;
+    cli.add_option("--window-size", window_size, "in the window: its size in points, WIDTHxHEIGHT (default 540x960)")
+        ->option_text("WxH");
+    cli.add_flag("--no-vsync", [&](std::int64_t) { window.window.vsync = false; },
+                 "in the window: do not wait for the display's refresh (frames paced to --fps)");
     CLI11_PARSE(cli, argc, argv);
     run.seconds = seconds;
     // the bridges read these as settings, so the environment (MR_NATIVE_HOST, MR_NATIVE_LOG) works too
@@ -85,6 +99,40 @@ int main(int argc, char** argv) {
 
     auto& log = platform::Log::instance();
     log.open_file((platform::user_data_dir() / "mosaic-realm.log").string());
+
+    if (!headless) {
+        if (!window_size.empty()) {
+            int w = 0, h = 0;
+            if (std::sscanf(window_size.c_str(), "%dx%d", &w, &h) != 2 || w < 160 || h < 160 || w > 16384 ||
+                h > 16384) {
+                std::cerr << "--window-size: expected WIDTHxHEIGHT, each 160 to 16384, as in 540x960\n";
+                return 2;
+            }
+            window.window.width = w;
+            window.window.height = h;
+        }
+        window.autoplay = run.autoplay;
+        window.level = run.level;
+        window.fps = fps;
+        platform::Engine engine(std::make_unique<platform::RealClock>());
+        platform::route_java_messages(engine);
+        try {
+            for (const auto& dir : content_dirs) engine.resources().add_folder(dir);
+        } catch (const platform::ResourceError& e) {
+            std::cerr << e.what() << '\n';
+            return 1;
+        }
+        app::record_analytics();
+        app::start_plugins(engine);
+        if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        auto opened = app::window_game::open(engine, window);
+        if (!opened.game) {
+            std::cerr << "cannot open the game's window: " << opened.error
+                      << "\n(no display? `mosaic-realm --headless --level Spring --autoplay` plays without one)\n";
+            return 1;
+        }
+        return opened.game->run();
+    }
 
     std::unique_ptr<platform::Clock> clock;
     if (realtime)

@@ -37,6 +37,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/image.h"
+#include "platform/ui/picture_loader.h"
 #include "platform/ui/ratio_fitter.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
@@ -134,11 +135,39 @@ Text& label(Engine& e, const std::string& name, GameObject& parent, Vec2 where, 
     return text(at(e, name, parent, where, size), s, font_size);
 }
 
+// The picture content/pictures/NAME.png; when it is missing or broken (the loader has logged why),
+// a picture of `w` x `h` pixels without a texture, so layout and the panels' picture swaps still work.
+std::shared_ptr<const Picture> picture(Resources& resources, const std::string& name, float w, float h) {
+    if (auto loaded = load_picture(resources, name)) return loaded;
+    auto p = std::make_shared<Picture>();
+    p->name = name;
+    p->rect = {0, 0, w, h};
+    return p;
+}
+
+// A white picture sliced over the widget and tinted by its colour (buttons, slider tracks).
+Image& sliced(Engine& e, Image& img, const std::string& name) {
+    img.set_picture(picture(e.resources(), name, 96, 96));
+    img.set_type(Image::Type::sliced);
+    return img;
+}
+
+// A white icon of `size` pixels at a point of `parent` (fractions), tinted `tint`; it never takes the
+// pointer from the button under it.
+Image& icon(Engine& e, GameObject& parent, const std::string& name, Vec2 where, float size,
+            Color tint = {0.16f, 0.18f, 0.24f, 1}) {
+    auto& img = image(at(e, parent.name() + " icon", parent, where, {size, size}), tint);
+    img.set_picture(picture(e.resources(), name, 128, 128));
+    img.set_preserve_aspect(true);
+    img.set_raycast_target(false);
+    return img;
+}
+
 template <class F>
 Button& button(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
                const std::string& caption, core_panel& panel, F call) {
     auto& o = at(e, name, parent, where, size);
-    image(o, {0.95f, 0.95f, 0.95f, 0.9f});
+    sliced(e, image(o, {0.95f, 0.95f, 0.95f, 0.9f}), "button");
     auto& b = o.add_component<Button>();
     b.on_click.bind(panel, call);
     if (!caption.empty()) label(e, name + " label", o, {0.5f, 0.5f}, size, caption, 48);
@@ -147,24 +176,20 @@ Button& button(Engine& e, const std::string& name, GameObject& parent, Vec2 wher
 
 Slider& slider(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size) {
     auto& o = at(e, name, parent, where, size);
-    image(o, {0.3f, 0.3f, 0.3f, 0.8f});
+    sliced(e, image(o, {0.3f, 0.3f, 0.3f, 0.8f}), "slider_track");
     auto& s = o.add_component<Slider>();
     auto& area = cover(e, name + " fill area", o);
     auto& fill = cover(e, name + " fill", area);
-    image(fill, {1, 0.8f, 0.2f, 1}).set_raycast_target(false);
+    sliced(e, image(fill, {1, 0.8f, 0.2f, 1}), "slider_track").set_raycast_target(false);
     auto& handle_area = cover(e, name + " handle area", o);
     auto& handle = widget(e, name + " handle", handle_area, {0, 0}, {0, 1}, {0, 0}, {size.y, 0});
-    image(handle).set_raycast_target(false);
+    auto& knob = image(handle);
+    knob.set_picture(picture(e.resources(), "slider_handle", 64, 64));
+    knob.set_preserve_aspect(true);
+    knob.set_raycast_target(false);
     s.set_fill_rect(fill.get_component<RectTransform>());
     s.set_handle_rect(handle.get_component<RectTransform>());
     return s;
-}
-
-std::shared_ptr<const Picture> picture(const std::string& name, float w, float h) {
-    auto p = std::make_shared<Picture>();
-    p->name = name;
-    p->rect = {0, 0, w, h};
-    return p;
 }
 
 // A one-shot burst of particles that removes itself when done.
@@ -347,7 +372,7 @@ void build_menu_scene(Engine& e) {
         auto& img =
             image(card, i < 8 ? looks[static_cast<std::size_t>(i)].tile : Color{0.4f, 0.4f, 0.45f, 1});
         img.set_raycast_target(false);  // the area behind takes the drag
-        img.set_picture(picture("card_" + std::to_string(i), card_w, card_h));
+        img.set_picture(picture(e.resources(), "card_" + std::to_string(i), card_w, card_h));
         auto& fit = card.add_component<AspectRatioFitter>();
         fit.set_aspect_ratio(card_w / card_h);
         fit.set_mode(AspectRatioFitter::Mode::width_controls_height);
@@ -378,13 +403,14 @@ void build_menu_scene(Engine& e) {
     catalogue._clips.push_back(coming_soon_clip());
 
     auto& play = at(e, "playBtn", menu, {0.5f, 0.06f}, {420, 160});
-    auto& play_image = image(play, {0.3f, 0.85f, 0.4f, 1});
+    auto& play_image = sliced(e, image(play, {0.3f, 0.85f, 0.4f, 1}), "button");
     play.add_component<Button>().on_click.bind(catalogue, &reCenter_cards::_loadLevel);
     label(e, "playBtn label", play, {0.5f, 0.5f}, {420, 160}, "Play", 60);
     auto& coming_soon = at(e, "comingSoon", menu, {0.5f, 0.06f}, {0, 0});
     coming_soon.add_component<ComingSoonCard>().playBtn = &play_image;
-    button(e, "settingsBtn", menu, {0.9f, 0.95f}, {140, 140}, "", panel,
-           [](core_panel& p) { p.openSettings(true); });
+    auto& settings_button = button(e, "settingsBtn", menu, {0.9f, 0.95f}, {140, 140}, "", panel,
+                                   [](core_panel& p) { p.openSettings(true); });
+    icon(e, settings_button.game_object(), "settings", {0.5f, 0.5f}, 96);
 
     carousel.panel = strip.get_component<RectTransform>();
     carousel.bttn = cards;
@@ -400,16 +426,21 @@ void build_menu_scene(Engine& e) {
     auto& display = at(e, "progressDisplay", game, {0.5f, 0.93f}, {400, 120});
     auto& progress = text(cover(e, "_textProgress", display), "0%", 80);
     display.set_active(false);
-    auto& pause_button = button(e, "pauseBtn", game, {0.9f, 0.95f}, {140, 140}, "II", panel,
+    auto& pause_button = button(e, "pauseBtn", game, {0.9f, 0.95f}, {140, 140}, "", panel,
                                 [](core_panel& p) { p.setPause(true); });
+    icon(e, pause_button.game_object(), "pause", {0.5f, 0.5f}, 96);
 
     // the pause panel
     auto& pause = cover(e, "pausePanel", canvas_object);
     image(pause, {0, 0, 0, 0.7f});
     label(e, "pauseTitle", pause, {0.5f, 0.8f}, {800, 140}, "Pause", 90);
     button(e, "resumeBtn", pause, {0.5f, 0.6f}, {500, 150}, "Resume", panel, &core_panel::resumeGame);
-    button(e, "replayBtn", pause, {0.3f, 0.45f}, {300, 150}, "Replay", panel, &core_panel::replayGame);
-    button(e, "homeBtn", pause, {0.7f, 0.45f}, {300, 150}, "Home", panel, &core_panel::homeBtn);
+    auto& pause_replay =
+        button(e, "replayBtn", pause, {0.3f, 0.45f}, {300, 150}, "Replay", panel, &core_panel::replayGame);
+    icon(e, pause_replay.game_object(), "replay", {0.14f, 0.5f}, 64);
+    auto& pause_home =
+        button(e, "homeBtn", pause, {0.7f, 0.45f}, {300, 150}, "Home", panel, &core_panel::homeBtn);
+    icon(e, pause_home.game_object(), "home", {0.14f, 0.5f}, 64);
     button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "Menu", panel, &core_panel::openPanelMenu);
     auto& pause_volume = slider(e, "_sliderVolPause", pause, {0.5f, 0.25f}, {700, 60});
     pause_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(false); });
@@ -445,12 +476,17 @@ void build_menu_scene(Engine& e) {
     auto& score = label(e, "score", normal, {0.5f, 0.68f}, {600, 140}, "0%", 110);
     auto& rotating = image(at(e, "_rotateImage", normal, {0.5f, 0.5f}, {300, 300}), {1, 1, 1, 0.6f});
     rotating.set_raycast_target(false);
-    button(e, "replayBtn", normal, {0.3f, 0.3f}, {300, 150}, "Replay", panel, &core_panel::replayGame);
+    auto& end_replay =
+        button(e, "replayBtn", normal, {0.3f, 0.3f}, {300, 150}, "Replay", panel, &core_panel::replayGame);
+    icon(e, end_replay.game_object(), "replay", {0.14f, 0.5f}, 64);
     auto& home = button(e, "homeBtn", normal, {0.7f, 0.3f}, {300, 150}, "Home", panel, &core_panel::homeBtn);
     auto& reward = button(e, "_btnRewardVideo", normal, {0.5f, 0.15f}, {500, 150}, "Continue", panel,
                           &core_panel::_showReward);
     auto& reward_icon = at(e, "_iconRwewardAfterDie", reward.game_object(), {0.1f, 0.5f}, {100, 100});
-    image(reward_icon).set_raycast_target(false);
+    auto& reward_picture = image(reward_icon, {0.16f, 0.18f, 0.24f, 1});
+    reward_picture.set_picture(picture(e.resources(), "continue_video", 128, 128));
+    reward_picture.set_preserve_aspect(true);
+    reward_picture.set_raycast_target(false);
     auto& wobble = reward_icon.add_component<animtionPuzzle>();
     wobble._isAnimScale = true;
     wobble._isAnimRotate = true;
@@ -484,10 +520,10 @@ void build_menu_scene(Engine& e) {
     alert.scoreTexts = {Ref<Text>(score), Ref<Text>(extra_score)};
     alert.homeImage = home.game_object().get_component<Image>();
     alert.rotateImage = &rotating;
-    alert.winHomeSprite = picture("home_win", 150, 150);
-    alert.winRotateSprite = picture("rotate_win", 300, 300);
-    alert.loseHomeSprite = picture("home_lose", 150, 150);
-    alert.loseRotateSprite = picture("rotate_lose", 300, 300);
+    alert.winHomeSprite = picture(e.resources(), "home_win", 150, 150);
+    alert.winRotateSprite = picture(e.resources(), "rotate_win", 300, 300);
+    alert.loseHomeSprite = picture(e.resources(), "home_lose", 150, 150);
+    alert.loseRotateSprite = picture(e.resources(), "rotate_lose", 300, 300);
 
     // the continue view of the rewarded video, hidden until the video flow shows it
     auto& continue_view = cover(e, "Rewards", canvas_object);
@@ -529,7 +565,8 @@ void build_menu_scene(Engine& e) {
     panel._vibratePause = &pause_switch;
     panel._iconVibrateSettings = &settings_icon;
     panel._iconVibratePause = &pause_icon;
-    panel._onOff = {picture("switch_off", 200, 100), picture("switch_on", 200, 100)};
+    panel._onOff = {picture(e.resources(), "switch_off", 200, 100),
+                    picture(e.resources(), "switch_on", 200, 100)};
     panel._rotateImage = &rotating;
     panel._rCenter = &catalogue;
     panel._btnRewardVideo = &reward.game_object();

@@ -31,7 +31,7 @@ function(mr_module NAME)
     target_link_libraries(${NAME}_tests PRIVATE mr_${NAME} ${M_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${NAME}_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${NAME}_tests PRIVATE MR_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${NAME}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${MR_TEST_ENVIRONMENT}")
   endif()
 
   if(MR_BENCH)

@@ -5,6 +5,8 @@
 #include <SDL2/SDL_opengl.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/base/log.h"
@@ -64,7 +66,9 @@ Window::Window(Key, SDL_Window* window, void* context, bool vsync)
 Window::~Window() {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays up for the rest of the process: closing it would unload the OpenGL driver,
+    // which the next window would load again (and the driver's own allocations could no longer be
+    // told apart from ours by the leak checker).
 }
 
 std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
@@ -91,6 +95,20 @@ int Window::drawable_height() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
+}
+
+float Window::screen_scale() const {
+    const int shorter = std::min(drawable_width(), drawable_height());
+    if (logical_short_side_ <= 0 || shorter <= 0) return 1.0f;
+    return static_cast<float>(shorter) / static_cast<float>(logical_short_side_);
+}
+
+int Window::screen_width() const {
+    return static_cast<int>(std::lround(static_cast<float>(drawable_width()) / screen_scale()));
+}
+
+int Window::screen_height() const {
+    return static_cast<int>(std::lround(static_cast<float>(drawable_height()) / screen_scale()));
 }
 
 bool Window::fullscreen() const {

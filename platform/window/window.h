@@ -1,6 +1,6 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, made current on the main
-// thread. The window owns SDL's video subsystem while it lives; everything that draws (the 3D
+// thread. The first window starts SDL's video subsystem, which stays up for the process; everything that draws (the 3D
 // view, the interface) draws into its context between frames and the loop calls swap().
 //
 // Sizes: the window's size is in screen points (what SDL's mouse coordinates use); the drawable
@@ -54,6 +54,16 @@ public:
     int drawable_width() const;  // pixels
     int drawable_height() const;
 
+    // The game's screen: the drawable area counted in logical pixels whose shorter side is
+    // `pixels` long, so that an interface laid out for one resolution looks the same in a window of
+    // any size; 0 (the default) counts drawable pixels. The engine's screen, its pointer positions
+    // and the interface use this unit; the 3D view and read_pixels() the drawable's own.
+    void set_logical_short_side(int pixels) { logical_short_side_ = pixels > 0 ? pixels : 0; }
+    int logical_short_side() const { return logical_short_side_; }
+    float screen_scale() const;  // drawable pixels per screen pixel
+    int screen_width() const;    // screen pixels
+    int screen_height() const;
+
     bool fullscreen() const;
     // Full screen at the desktop's resolution, or back to the window as it was.
     void set_fullscreen(bool on);
@@ -76,6 +86,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool vsync_ = false;
+    int logical_short_side_ = 0;
 };
 
 // Writes an RGBA or RGB texture as a PNG file; false with the reason in `error`.

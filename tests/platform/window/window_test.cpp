@@ -81,15 +81,18 @@ TEST_F(WindowTest, FullScreenToggleGoesBothWays) {
 }
 
 TEST(WindowWithoutDisplay, FailsWithTheReason) {
-    // a display that cannot exist
-    const char* saved = std::getenv("DISPLAY");
-    const std::string keep = saved ? saved : "";
-    setenv("DISPLAY", ":65000", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    auto opened = Window::open();
-    EXPECT_FALSE(opened.window);
-    EXPECT_FALSE(opened.error.empty());
-    if (saved) setenv("DISPLAY", keep.c_str(), 1);
+    // in a fresh process (SDL's video, once up, stays on the display it found), on a display that
+    // cannot exist
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":65000", 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            auto opened = Window::open();
+            std::fprintf(stderr, "error: %s\n", opened.error.c_str());
+            std::exit(!opened.window && !opened.error.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "error: .+");
 }
 
 }  // namespace

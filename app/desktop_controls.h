@@ -1,0 +1,24 @@
+#pragma once
+// The desktop's keyboard controls of a run, on a persistent object the window mode makes:
+//
+//   Space   a tap: the tap area's pointer press at the screen's centre, while the tap area is active
+//           and enabled and no pause panel covers it (nothing in the menu)
+//   Esc     pauses a run, as a focus loss does; while the pause panel is up, resumes as its Resume
+//           button does
+//
+// Keys are read from the engine's Input in update(): like a pointer press, a key acts in the frame
+// after it arrives.
+#include "platform/core/component.h"
+
+namespace app {
+
+class DesktopControls : public platform::ComponentOf<DesktopControls> {
+public:
+    void update() override;
+
+    // The actions themselves (update() calls them for the keys).
+    void tap();
+    void toggle_pause();
+};
+
+}  // namespace app

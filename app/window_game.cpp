@@ -1,0 +1,153 @@
+#include "app/window_game.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/autoplay.h"
+#include "app/desktop_controls.h"
+#include "app/menu_scene.h"
+#include "frontend/carousel/re_center_cards.h"
+#include "frontend/carousel/scroll_my_new.h"
+#include "game/core_panel.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/sound_output.h"
+#include "platform/base/log.h"
+#include "platform/gl/scene_renderer.h"
+#include "platform/gui/gui.h"
+#include "platform/imgui/imgui_layer.h"
+#include "platform/ui/picture_loader.h"
+#include "platform/window/gl_texture_cache.h"
+#include "platform/window/window_input.h"
+
+namespace app {
+
+using platform::Log;
+
+window_game::window_game(platform::Engine& engine, const window_options& options)
+    : engine_(engine), options_(options) {}
+
+window_game::~window_game() {
+    engine_.set_gui(nullptr);
+    if (window_) window_->make_current();
+    // GL objects go while the context is still there
+    layer_.reset();
+    renderer_.reset();
+    textures_.reset();
+}
+
+window_game::OpenResult window_game::open(platform::Engine& engine, const window_options& options) {
+    OpenResult result;
+    auto opened = platform::Window::open(options.window);
+    if (!opened.window) {
+        result.error = opened.error;
+        return result;
+    }
+    std::unique_ptr<window_game> game(new window_game(engine, options));
+    game->window_ = std::move(opened.window);
+    // the menu is laid out for a 1080-pixel-wide portrait screen: any window shows it alike
+    game->window_->set_logical_short_side(default_screen_width);
+    game->textures_ = std::make_unique<platform::GlTextureCache>();
+    platform::set_picture_pixels(platform::PicturePixels::decode);
+    game->renderer_ = std::make_unique<platform::SceneRenderer>(
+        *game->textures_, [&engine](const std::string& name) {
+            return platform::load_texture(engine.resources(), name);
+        });
+    game->layer_ = std::make_unique<platform::ImGuiLayer>(*game->window_, *game->textures_);
+    game->gui_ = std::make_unique<platform::Gui>(game->layer_->gui_backend());
+    engine.set_gui(game->gui_.get());
+    game->input_ = std::make_unique<platform::WindowInput>(*game->window_, engine);
+    game->input_->sync_screen_size();
+    game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
+
+    auto& controls = engine.create_object("DesktopControls");
+    engine.dont_destroy_on_load(controls);
+    controls.add_component<DesktopControls>();
+    if (options.autoplay) {
+        auto& bot = engine.create_object("autoplay");
+        engine.dont_destroy_on_load(bot);
+        game->bot_ = &bot.add_component<autoplay>();
+    }
+    register_menu_scene(engine);
+    engine.load_scene("menu");
+    game->started_at_ = engine.time().time;
+    if (!options.level.empty()) game->start_level();
+    result.game = std::move(game);
+    return result;
+}
+
+void window_game::start_level() {
+    const int card = catalogue_index(options_.level);
+    if (card < 0) {
+        Log::instance().error("no level \"" + options_.level + "\" among the cards");
+        return;
+    }
+    // chosen as a player would: the carousel moved card by card, then the play button
+    engine_.run_frames(2);
+    auto* canvas = engine_.find("Canvas");
+    auto* carousel = canvas ? canvas->get_component<scroll_myNew>() : nullptr;
+    for (int i = 0; carousel && i < card; ++i) {
+        carousel->GoToButton(true);
+        engine_.step();
+    }
+    if (auto* panel = core_panel::Instance.get()) panel->_whatLevel(card);
+}
+
+bool window_game::frame() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (layer_->process_event(e) && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
+        if (!input_->handle(e)) running_ = false;
+    }
+    if (!running_ || engine_.quit_requested()) return false;
+
+    layer_->begin_frame();
+    engine_.step();
+    const int w = window_->drawable_width(), h = window_->drawable_height();
+    renderer_->draw(engine_, w, h);
+    layer_->draw_widgets(engine_);
+    layer_->end_frame();
+    textures_->collect();
+
+    const bool screenshot_due = !options_.screenshot.empty() && !screenshot_done_ &&
+                                engine_.time().time - started_at_ >= options_.screenshot_after;
+    if (capture_ || screenshot_due) {
+        captured_ = window_->read_pixels();
+        capture_ = false;
+    }
+    if (screenshot_due) {
+        screenshot_done_ = true;
+        screenshot_failed_ = !write_screenshot();
+        if (options_.quit_after_screenshot) running_ = false;
+    }
+    window_->swap();
+
+    if (!window_->vsync() && options_.fps > 0) {
+        // no vsync (a virtual display, or a driver without it): hold the frame rate ourselves
+        const double now = engine_.realtime_now();
+        if (next_frame_due_ <= 0 || now - next_frame_due_ > 0.25) next_frame_due_ = now;
+        next_frame_due_ += 1.0 / options_.fps;
+        const double wait = next_frame_due_ - engine_.realtime_now();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+    return running_;
+}
+
+bool window_game::write_screenshot() {
+    std::string error;
+    if (!captured_ || !platform::write_png(*captured_, options_.screenshot, &error)) {
+        Log::instance().error("cannot write the screenshot " + options_.screenshot.string() + ": " + error);
+        return false;
+    }
+    Log::instance().info("screenshot written to " + options_.screenshot.string());
+    return true;
+}
+
+int window_game::run() {
+    while (frame()) {
+    }
+    return screenshot_failed_ ? 1 : 0;
+}
+
+}  // namespace app

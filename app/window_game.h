@@ -1,0 +1,98 @@
+#pragma once
+// The game in a window: the menu scene in an SDL2 window, drawn with OpenGL (the 3D view, then the
+// widgets and the immediate-mode items through Dear ImGui), with the window's input, focus and size
+// reaching the engine. One frame of the loop:
+//
+//   events     to Dear ImGui first (debug menus, the log console), the rest to the engine's input
+//   step       the engine's frame: input, routines, components, physics, particles, on_gui
+//   draw       the 3D view of every live camera, the widgets of every canvas, the immediate-mode items
+//   capture    a screenshot when one is due (before the swap, so it is exactly what is shown)
+//   swap       shown on the next refresh when vsync is on; otherwise paced to `fps`
+//
+// Input of a frame reaches the components in the step right after it, and that step's result is
+// drawn in the same frame, so a tap shows its turn on the next picture on screen.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/ui/texture.h"
+#include "platform/window/window.h"
+
+namespace platform {
+class Gui;
+class GlTextureCache;
+class ImGuiLayer;
+class SceneRenderer;
+class WindowInput;
+}  // namespace platform
+
+namespace app {
+
+class autoplay;
+
+struct window_options {
+    platform::WindowOptions window;
+    bool autoplay = false;  // a bot taps in every level that is played
+    std::string level;      // chosen on the carousel at start and played; empty: the menu waits
+    std::filesystem::path screenshot;  // a PNG of the window, written once after `screenshot_after`
+    double screenshot_after = 3;       // seconds of the engine's clock after start
+    bool quit_after_screenshot = true;
+    double fps = 60;  // frame pacing when the display gives no vsync
+};
+
+class window_game {
+public:
+    struct OpenResult {
+        std::unique_ptr<window_game> game;
+        std::string error;
+    };
+    // Opens the window, the sound output (the null device when there is no sound card), the
+    // drawing and the menu scene. `engine` has its content folders and plug-ins set up already.
+    static OpenResult open(platform::Engine& engine, const window_options& options);
+    ~window_game();
+    window_game(const window_game&) = delete;
+    window_game& operator=(const window_game&) = delete;
+
+    // One frame as above; false once the window was closed or the game quit.
+    bool frame();
+    // Runs frames until quit; 0, or 1 when the screenshot could not be written.
+    int run();
+
+    // Keeps the picture of the next frame (read back before its swap).
+    void capture_next_frame() { capture_ = true; }
+    const std::optional<platform::Texture>& captured() const { return captured_; }
+
+    platform::Window& window() { return *window_; }
+    platform::SceneRenderer& renderer() { return *renderer_; }
+    platform::ImGuiLayer& interface_layer() { return *layer_; }
+    platform::WindowInput& input() { return *input_; }
+    app::autoplay* bot() const { return bot_; }
+    bool sound_device() const { return sound_device_; }  // a real sound card is playing
+
+private:
+    window_game(platform::Engine& engine, const window_options& options);
+    void start_level();
+    bool write_screenshot();
+
+    platform::Engine& engine_;
+    window_options options_;
+    std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<platform::GlTextureCache> textures_;
+    std::unique_ptr<platform::SceneRenderer> renderer_;
+    std::unique_ptr<platform::ImGuiLayer> layer_;
+    std::unique_ptr<platform::Gui> gui_;
+    std::unique_ptr<platform::WindowInput> input_;
+    app::autoplay* bot_ = nullptr;
+    bool sound_device_ = false;
+    bool capture_ = false;
+    std::optional<platform::Texture> captured_;
+    bool screenshot_done_ = false;
+    bool screenshot_failed_ = false;
+    double started_at_ = 0;
+    double next_frame_due_ = 0;  // real seconds, for pacing without vsync
+    bool running_ = true;
+};
+
+}  // namespace app

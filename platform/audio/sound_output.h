@@ -1,0 +1,15 @@
+#pragma once
+// The program's sound output: SDL2's audio device when there is one, else the null device the
+// engine starts with. Call before the first scene opens (sources made earlier keep the old device).
+#include "platform/audio/audio_system.h"
+#include "platform/audio/sdl_audio_device.h"
+
+namespace platform {
+
+// Opens SDL's audio device with `options` (buffers clamped to at most 512 frames) and makes it the
+// audio system's device. Without a sound card (or when the driver cannot open) the audio system
+// keeps its device and one warning goes to the log with SDL's reason. True when a real device is
+// in use.
+bool open_sound_output(AudioSystem& audio, const SdlAudioDevice::Options& options = {});
+
+}  // namespace platform

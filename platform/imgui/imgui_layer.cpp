@@ -1,0 +1,193 @@
+#include "platform/imgui/imgui_layer.h"
+
+#include <SDL2/SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <cfloat>
+#include <stdexcept>
+
+#include "platform/core/engine.h"
+#include "platform/imgui/imgui_gui_backend.h"
+#include "platform/imgui/widget_painter.h"
+#include "platform/ui/event_system.h"
+#include "platform/window/gl_texture_cache.h"
+#include "platform/window/window.h"
+
+namespace platform {
+
+namespace {
+
+int button_index(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+// Makes the layer's context current for a call and puts the caller's back after it.
+class ContextScope {
+public:
+    explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
+        ImGui::SetCurrentContext(context);
+    }
+    ~ContextScope() { ImGui::SetCurrentContext(previous_); }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    ImGuiContext* previous_;
+};
+
+}  // namespace
+
+ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures) : window_(window), textures_(textures) {
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the interface keeps no files of its own
+    io.LogFilename = nullptr;
+    fonts_ = std::make_unique<FontSet>(*io.Fonts);
+    fonts_->rebuild_if_needed();
+    window_.make_current();
+    ImGui_ImplSDL2_InitForOpenGL(window_.sdl_window(), window_.gl_context());
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    gui_ = std::make_unique<ImGuiGuiBackend>(*fonts_, textures_);
+    painter_ = std::make_unique<WidgetPainter>(*fonts_, textures_);
+}
+
+ImGuiLayer::~ImGuiLayer() {
+    ImGui::SetCurrentContext(context_);
+    if (in_frame_) ImGui::EndFrame();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(context_);
+}
+
+FontSet& ImGuiLayer::fonts() { return *fonts_; }
+GuiBackend& ImGuiLayer::gui_backend() { return *gui_; }
+ImGuiGuiBackend& ImGuiLayer::imgui_gui_backend() { return *gui_; }
+
+void ImGuiLayer::take_pointer(int x, int y) {
+    const float sx = window_.width() > 0 ? static_cast<float>(window_.screen_width()) / window_.width() : 1.f;
+    const float sy = window_.height() > 0 ? static_cast<float>(window_.screen_height()) / window_.height() : 1.f;
+    pointer_x_ = static_cast<float>(x) * sx;
+    pointer_y_ = static_cast<float>(y) * sy;
+    pointer_known_ = true;
+}
+
+bool ImGuiLayer::process_event(const SDL_Event& event) {
+    ContextScope scope(context_);
+    const auto ours = [&](Uint32 window_id) { return window_id == 0 || window_id == window_.id(); };
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            if (!ours(event.motion.windowID)) return false;
+            take_pointer(event.motion.x, event.motion.y);
+            return captured_ || gui_->covers(pointer_x_, pointer_y_);
+        case SDL_MOUSEBUTTONDOWN: {
+            if (!ours(event.button.windowID)) return false;
+            take_pointer(event.button.x, event.button.y);
+            const bool over = gui_->covers(pointer_x_, pointer_y_);
+            if (const int i = button_index(event.button.button); i >= 0) {
+                changes_[i].push_back(true);
+                if (i == 0) captured_ = over;
+            }
+            return over;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (!ours(event.button.windowID)) return false;
+            take_pointer(event.button.x, event.button.y);
+            // the release belongs to whoever took the press
+            bool took = gui_->covers(pointer_x_, pointer_y_);
+            if (const int i = button_index(event.button.button); i >= 0) {
+                changes_[i].push_back(false);
+                if (i == 0) {
+                    took = captured_;
+                    captured_ = false;
+                }
+            }
+            return took;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (!ours(event.wheel.windowID)) return false;
+            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            wheel_ += static_cast<float>(event.wheel.y) * flip;
+            wheel_h_ += static_cast<float>(event.wheel.x) * flip;
+            return pointer_known_ && gui_->covers(pointer_x_, pointer_y_);
+        }
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            return gui_->text_field_active();
+        case SDL_WINDOWEVENT:
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE && !captured_) pointer_known_ = false;
+            return false;
+        default:
+            return false;
+    }
+}
+
+void ImGuiLayer::begin_frame() {
+    if (in_frame_) throw std::logic_error("ImGuiLayer::begin_frame: the previous frame was not ended");
+    ImGui::SetCurrentContext(context_);
+    if (fonts_->rebuild_if_needed() && backends_ready_) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    backends_ready_ = true;
+    ImGui_ImplSDL2_NewFrame();
+
+    // Everything is laid out in the window's screen pixels, the unit of Gui's rectangles and of the
+    // widgets; the back end scales them to the drawable.
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize =
+        ImVec2(static_cast<float>(window_.screen_width()), static_cast<float>(window_.screen_height()));
+    io.DisplayFramebufferScale = ImVec2(window_.screen_scale(), window_.screen_scale());
+    io.MousePos = pointer_known_ ? ImVec2(pointer_x_, pointer_y_) : ImVec2(-FLT_MAX, -FLT_MAX);
+    for (int i = 0; i < 3; ++i) {
+        if (!changes_[i].empty()) {
+            down_[i] = changes_[i].front();
+            changes_[i].pop_front();
+        }
+        io.MouseDown[i] = down_[i];
+    }
+    io.MouseWheel = wheel_;
+    io.MouseWheelH = wheel_h_;
+    wheel_ = wheel_h_ = 0;
+
+    ImGui::NewFrame();
+    gui_->set_frame_open(true);
+    in_frame_ = true;
+}
+
+void ImGuiLayer::draw_widgets(Engine& engine) {
+    if (auto* events = engine.find_system<EventSystem>()) draw_widgets(*events);
+}
+
+void ImGuiLayer::draw_widgets(EventSystem& events) {
+    if (!in_frame_) throw std::logic_error("ImGuiLayer::draw_widgets outside begin_frame/end_frame");
+    ImGui::SetCurrentContext(context_);
+    painter_->paint(events, *ImGui::GetBackgroundDrawList());
+}
+
+void ImGuiLayer::end_frame() {
+    if (!in_frame_) throw std::logic_error("ImGuiLayer::end_frame without begin_frame");
+    ImGui::SetCurrentContext(context_);
+    gui_->set_frame_open(false);
+    in_frame_ = false;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+#include "platform/ui/picture_loader.h"
+
+#include <stb/stb_image.h>
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/base/log.h"
+#include "platform/base/settings.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* mode_setting = "picture_pixels";
+
+// Cache keys differ by mode: a size-only texture must never answer a request for pixels.
+std::string cache_key(const std::string& name, PicturePixels mode) {
+    return "pictures/" + name + (mode == PicturePixels::decode ? "" : " (size only)");
+}
+
+void report(const std::string& name, const std::string& file, const std::string& reason) {
+    Log::instance().error("picture \"" + name + "\" (" + file + "): " + reason);
+}
+
+std::shared_ptr<const Texture> read_texture(Resources& resources, const std::string& name,
+                                            PicturePixels mode) {
+    std::optional<std::filesystem::path> file;
+    try {
+        file = resources.find_file("pictures/" + name, ".png");
+    } catch (const ResourceError& e) {
+        report(name, "pictures/" + name + ".png", e.what());
+        return nullptr;
+    }
+    if (!file) {
+        report(name, "pictures/" + name + ".png", "not found in the content folders");
+        return nullptr;
+    }
+    const std::string path = file->string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*file, ec)) {
+        report(name, path, "not a regular file");
+        return nullptr;
+    }
+
+    auto texture = std::make_shared<Texture>();
+    texture->name = name;
+    texture->format = PixelFormat::rgba8;
+    int channels = 0;
+    if (mode == PicturePixels::size_only) {
+        if (!stbi_info(path.c_str(), &texture->width, &texture->height, &channels)) {
+            report(name, path, std::string("not a readable PNG: ") + stbi_failure_reason());
+            return nullptr;
+        }
+        return texture;
+    }
+    stbi_uc* pixels = stbi_load(path.c_str(), &texture->width, &texture->height, &channels, 4);
+    if (!pixels) {
+        report(name, path, std::string("cannot be decoded: ") + stbi_failure_reason());
+        return nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(texture->width) * texture->height * 4;
+    texture->pixels.assign(pixels, pixels + bytes);
+    stbi_image_free(pixels);
+    texture->revision = 1;
+    return texture;
+}
+
+Vec4 read_border(Resources& resources, const std::string& name, const Texture& texture) {
+    const std::string path = "pictures/" + name + ".slice";
+    std::optional<std::string> text;
+    try {
+        text = resources.try_load_text(path);
+    } catch (const ResourceError& e) {
+        Log::instance().error("picture \"" + name + "\": slice file unreadable (" + e.what() +
+                              "); drawn without a border");
+        return {0, 0, 0, 0};
+    }
+    if (!text) return {0, 0, 0, 0};
+    std::string error;
+    if (auto border = parse_picture_border(*text, texture.width, texture.height, error)) return *border;
+    Log::instance().error("picture \"" + name + "\": " + path + ".txt " + error + "; drawn without a border");
+    return {0, 0, 0, 0};
+}
+
+}  // namespace
+
+PicturePixels picture_pixels() {
+    return settings::get_or(mode_setting, "size") == "decode" ? PicturePixels::decode
+                                                              : PicturePixels::size_only;
+}
+
+void set_picture_pixels(PicturePixels mode) {
+    settings::set(mode_setting, mode == PicturePixels::decode ? "decode" : "size");
+}
+
+std::shared_ptr<const Texture> load_texture(Resources& resources, const std::string& name) {
+    return load_texture(resources, name, picture_pixels());
+}
+
+std::shared_ptr<const Texture> load_texture(Resources& resources, const std::string& name,
+                                            PicturePixels mode) {
+    return resources.assets().get<const Texture>(cache_key(name, mode),
+                                                 [&] { return read_texture(resources, name, mode); });
+}
+
+std::shared_ptr<const Picture> load_picture(Resources& resources, const std::string& name) {
+    return load_picture(resources, name, picture_pixels());
+}
+
+std::shared_ptr<const Picture> load_picture(Resources& resources, const std::string& name,
+                                            PicturePixels mode) {
+    return resources.assets().get<const Picture>(cache_key(name, mode),
+                                                 [&]() -> std::shared_ptr<const Picture> {
+                                                     auto texture = load_texture(resources, name, mode);
+                                                     if (!texture) return nullptr;
+                                                     auto picture = Picture::of_texture(texture, name);
+                                                     picture->border = read_border(resources, name, *texture);
+                                                     return picture;
+                                                 });
+}
+
+std::optional<Vec4> parse_picture_border(std::string_view text, int width, int height, std::string& error) {
+    std::vector<int> values;
+    std::size_t i = 0;
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < text.size()) {
+        if (space(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !space(text[end])) ++end;
+        int value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + end, value);
+        if (ec != std::errc() || ptr != text.data() + end || value < 0) {
+            error =
+                "holds \"" + std::string(text.substr(i, end - i)) + "\" where a whole number >= 0 belongs";
+            return std::nullopt;
+        }
+        values.push_back(value);
+        i = end;
+    }
+    if (values.size() != 4) {
+        error = "holds " + std::to_string(values.size()) + " numbers, not 4 (left bottom right top)";
+        return std::nullopt;
+    }
+    if (static_cast<long long>(values[0]) + values[2] > width ||
+        static_cast<long long>(values[1]) + values[3] > height) {
+        error = "borders " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
+                std::to_string(values[2]) + " " + std::to_string(values[3]) + " do not fit a picture of " +
+                std::to_string(width) + " x " + std::to_string(height);
+        return std::nullopt;
+    }
+    return Vec4(values[0], values[1], values[2], values[3]);
+}
+
+}  // namespace platform

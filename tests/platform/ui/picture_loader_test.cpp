@@ -1,0 +1,197 @@
+#include "platform/ui/picture_loader.h"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/log.h"
+#include "platform/base/settings.h"
+
+namespace platform {
+namespace {
+namespace fs = std::filesystem;
+
+// A 3 x 2 picture whose pixels all differ, so row order and channel order show.
+constexpr int fixture_w = 3, fixture_h = 2;
+std::vector<std::uint8_t> fixture_pixels() {
+    std::vector<std::uint8_t> p;
+    for (int i = 0; i < fixture_w * fixture_h; ++i)
+        for (int c = 0; c < 4; ++c)
+            p.push_back(static_cast<std::uint8_t>(i * 40 + c * 7 + (c == 3 ? 100 : 0)));
+    return p;
+}
+
+// A fresh content folder with pictures/tile.png; the log's history starts empty.
+class PictureLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("mr_pictures_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "pictures");
+        const auto pixels = fixture_pixels();
+        ASSERT_TRUE(
+            stbi_write_png(file("tile.png").c_str(), fixture_w, fixture_h, 4, pixels.data(), fixture_w * 4));
+        resources_ = std::make_unique<Resources>(std::vector<fs::path>{root_});
+        Log::instance().set_echo_to_stderr(false);
+        Log::instance().clear_history();
+    }
+    void TearDown() override {
+        settings::unset("picture_pixels");
+        fs::remove_all(root_);
+    }
+
+    std::string file(const std::string& name) const { return (root_ / "pictures" / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+    }
+    static std::vector<std::string> errors() {
+        std::vector<std::string> out;
+        for (const auto& r : Log::instance().history())
+            if (r.level == LogLevel::error) out.push_back(r.message);
+        return out;
+    }
+
+    fs::path root_;
+    std::unique_ptr<Resources> resources_;
+};
+
+TEST_F(PictureLoaderTest, DecodesRgbaRowsFromTheTopIntoAWholeTexturePicture) {
+    auto picture = load_picture(*resources_, "tile", PicturePixels::decode);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->name, "tile");
+    EXPECT_EQ(picture->rect, (UiRect{0, 0, fixture_w, fixture_h}));
+    EXPECT_EQ(picture->border, Vec4(0, 0, 0, 0));
+    ASSERT_TRUE(picture->texture);
+    const Texture& t = *picture->texture;
+    EXPECT_EQ(t.name, "tile");
+    EXPECT_EQ(t.width, fixture_w);
+    EXPECT_EQ(t.height, fixture_h);
+    EXPECT_EQ(t.format, PixelFormat::rgba8);
+    EXPECT_TRUE(t.has_pixels());
+    EXPECT_EQ(t.pixels, fixture_pixels());
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(PictureLoaderTest, SizeOnlyReadsTheSizeAndNeverStandsInForDecodedPixels) {
+    auto sized = load_picture(*resources_, "tile", PicturePixels::size_only);
+    ASSERT_TRUE(sized && sized->texture);
+    EXPECT_EQ(sized->size(), Vec2(fixture_w, fixture_h));
+    EXPECT_TRUE(sized->texture->pixels.empty());
+
+    // asked for pixels afterwards, the cached size-only texture must not be handed out
+    auto decoded = load_texture(*resources_, "tile", PicturePixels::decode);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->has_pixels());
+    EXPECT_NE(decoded, sized->texture);
+
+    // the process's mode: size only until a window turns decoding on
+    EXPECT_EQ(picture_pixels(), PicturePixels::size_only);
+    EXPECT_EQ(load_picture(*resources_, "tile"), sized);
+    set_picture_pixels(PicturePixels::decode);
+    EXPECT_EQ(picture_pixels(), PicturePixels::decode);
+    EXPECT_EQ(load_texture(*resources_, "tile"), decoded);
+    EXPECT_EQ(load_picture(*resources_, "tile")->texture, decoded);
+}
+
+TEST_F(PictureLoaderTest, EachFileIsReadOnceWhileTheCacheHoldsIt) {
+    auto first = load_picture(*resources_, "tile", PicturePixels::decode);
+    ASSERT_TRUE(first);
+    fs::remove(file("tile.png"));  // a second read would now fail
+    EXPECT_EQ(load_picture(*resources_, "tile", PicturePixels::decode), first);
+    EXPECT_EQ(load_texture(*resources_, "tile", PicturePixels::decode), first->texture);
+    EXPECT_TRUE(errors().empty());
+
+    // once nobody holds it the cache lets it go, and the next request reads the (now missing) file
+    first.reset();
+    resources_->assets().release_unused();
+    EXPECT_FALSE(load_picture(*resources_, "tile", PicturePixels::decode));
+    EXPECT_EQ(errors().size(), 1u);
+}
+
+TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) {
+    std::string png;
+    {
+        std::ifstream in(file("tile.png"), std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    write("garbage.png", "this is not a PNG file at all");
+    write("empty.png", "");
+    write("cut.png", png.substr(0, png.size() / 2));  // the header survives, the pixels do not
+    fs::create_directories(file("folder.png"));
+    struct Case {
+        std::string name;
+        PicturePixels mode;
+        std::string file_named, reason;
+    } cases[] = {
+        {"nothing", PicturePixels::decode, "pictures/nothing.png", "not found in the content folders"},
+        {"nothing", PicturePixels::size_only, "pictures/nothing.png", "not found in the content folders"},
+        {"garbage", PicturePixels::decode, file("garbage.png"), "cannot be decoded"},
+        {"garbage", PicturePixels::size_only, file("garbage.png"), "not a readable PNG"},
+        {"empty", PicturePixels::size_only, file("empty.png"), "not a readable PNG"},
+        {"cut", PicturePixels::decode, file("cut.png"), "cannot be decoded"},
+        {"folder", PicturePixels::decode, file("folder.png"), "not a regular file"},
+        {"../escape", PicturePixels::decode, "pictures/../escape.png", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::instance().clear_history();
+        EXPECT_FALSE(load_picture(*resources_, c.name, c.mode));
+        const auto logged = errors();
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("\"" + c.name + "\""), std::string::npos) << logged[0];
+        EXPECT_NE(logged[0].find(c.file_named), std::string::npos) << logged[0];
+        EXPECT_NE(logged[0].find(c.reason), std::string::npos) << logged[0];
+    }
+}
+
+TEST_F(PictureLoaderTest, ASliceFileGivesTheBorderAndABrokenOneLeavesItZero) {
+    write("tile.slice.txt", "1 0 2 1\n");
+    EXPECT_EQ(load_picture(*resources_, "tile", PicturePixels::size_only)->border, Vec4(1, 0, 2, 1));
+    EXPECT_TRUE(errors().empty());
+
+    write("tile.slice.txt", "2 0 2 0");  // wider than the picture
+    auto picture = load_picture(*resources_, "tile", PicturePixels::decode);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->border, Vec4(0, 0, 0, 0));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("tile.slice.txt"), std::string::npos) << errors()[0];
+}
+
+TEST(PictureBorderTest, ReadsFourWholeNumbersThatLeaveAMiddle) {
+    struct Case {
+        const char* text;
+        bool ok;
+        Vec4 border;
+        const char* error_part;
+    } cases[] = {
+        {"10 20 30 40", true, {10, 20, 30, 40}, ""},
+        {"  0\t0\r\n0 0\n", true, {0, 0, 0, 0}, ""},
+        {"50 0 50 100", true, {50, 0, 50, 100}, ""},  // no middle left, but nothing overlaps
+        {"10 20 30", false, {}, "3 numbers"},
+        {"1 2 3 4 5", false, {}, "5 numbers"},
+        {"", false, {}, "0 numbers"},
+        {"1 -2 3 4", false, {}, "\"-2\""},
+        {"1 2.5 3 4", false, {}, "\"2.5\""},
+        {"1 2 3 four", false, {}, "\"four\""},
+        {"51 0 50 0", false, {}, "do not fit"},
+        {"0 60 0 41", false, {}, "do not fit"},
+        {"2147483647 0 2147483647 0", false, {}, "do not fit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        auto border = parse_picture_border(c.text, 100, 100, error);
+        ASSERT_EQ(border.has_value(), c.ok) << error;
+        if (c.ok)
+            EXPECT_EQ(*border, c.border);
+        else
+            EXPECT_NE(error.find(c.error_part), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace platform
