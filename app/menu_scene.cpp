@@ -369,10 +369,13 @@ void build_menu_scene(Engine& e) {
         auto& card = at(
             e, i < 8 ? std::string("card ") + level_names[static_cast<std::size_t>(i)] : "card coming soon",
             strip, {0.5f, 0.5f}, {card_w, card_h});
-        auto& img =
-            image(card, i < 8 ? looks[static_cast<std::size_t>(i)].tile : Color{0.4f, 0.4f, 0.45f, 1});
+        // the card's picture is drawn in the level's colours; without one the card is a plain
+        // rectangle of its tile colour
+        auto card_picture = picture(e.resources(), "card_" + std::to_string(i), card_w, card_h);
+        const Color plain = i < 8 ? looks[static_cast<std::size_t>(i)].tile : Color{0.4f, 0.4f, 0.45f, 1};
+        auto& img = image(card, card_picture->texture ? Color{1, 1, 1, 1} : plain);
         img.set_raycast_target(false);  // the area behind takes the drag
-        img.set_picture(picture(e.resources(), "card_" + std::to_string(i), card_w, card_h));
+        img.set_picture(std::move(card_picture));
         auto& fit = card.add_component<AspectRatioFitter>();
         fit.set_aspect_ratio(card_w / card_h);
         fit.set_mode(AspectRatioFitter::Mode::width_controls_height);
@@ -388,6 +391,8 @@ void build_menu_scene(Engine& e) {
     auto& title = label(e, "_sceneName", catalogue_object, {0.5f, 0.93f}, {900, 130}, "Spring", 90);
     title.game_object().add_component<ClassLocalization>().KEY = "Spring";
     auto& progress_group = at(e, "_panelProgress", catalogue_object, {0.5f, 0.12f}, {700, 60});
+    // the bar's track, so a small best result still reads as a part of the whole
+    image(cover(e, "_progressTrack", progress_group), {1, 1, 1, 0.15f}).set_raycast_target(false);
     auto& bar = image(cover(e, "_progressImage", progress_group), {1, 0.8f, 0.2f, 1});
     bar.set_type(Image::Type::filled);
     bar.set_fill_method(Image::FillMethod::horizontal);
@@ -405,7 +410,10 @@ void build_menu_scene(Engine& e) {
     auto& play = at(e, "playBtn", menu, {0.5f, 0.06f}, {420, 160});
     auto& play_image = sliced(e, image(play, {0.3f, 0.85f, 0.4f, 1}), "button");
     play.add_component<Button>().on_click.bind(catalogue, &reCenter_cards::_loadLevel);
-    label(e, "playBtn label", play, {0.5f, 0.5f}, {420, 160}, "Play", 60);
+    label(e, "playBtn label", play, {0.5f, 0.5f}, {420, 160}, "Play", 60)
+        .game_object()
+        .add_component<ClassLocalization>()
+        .KEY = "Play";
     auto& coming_soon = at(e, "comingSoon", menu, {0.5f, 0.06f}, {0, 0});
     coming_soon.add_component<ComingSoonCard>().playBtn = &play_image;
     auto& settings_button = button(e, "settingsBtn", menu, {0.9f, 0.95f}, {140, 140}, "", panel,
@@ -518,7 +526,8 @@ void build_menu_scene(Engine& e) {
     alert.normalSet = &normal;
     alert.extraLifeSet = &extra;
     alert.scoreTexts = {Ref<Text>(score), Ref<Text>(extra_score)};
-    alert.homeImage = home.game_object().get_component<Image>();
+    // the end-of-run badge (won or lost) is a square icon on the button, beside its caption
+    alert.homeImage = &icon(e, home.game_object(), "home_win", {0.14f, 0.5f}, 90, {1, 1, 1, 1});
     alert.rotateImage = &rotating;
     alert.winHomeSprite = picture(e.resources(), "home_win", 150, 150);
     alert.winRotateSprite = picture(e.resources(), "rotate_win", 300, 300);

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "app/autoplay.h"
@@ -59,7 +61,7 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     engine.set_gui(game->gui_.get());
     game->input_ = std::make_unique<platform::WindowInput>(*game->window_, engine);
     game->input_->sync_screen_size();
-    game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
+    if (options.sound) game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
 
     auto& controls = engine.create_object("DesktopControls");
     engine.dont_destroy_on_load(controls);
@@ -69,8 +71,10 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         engine.dont_destroy_on_load(bot);
         game->bot_ = &bot.add_component<autoplay>();
     }
-    register_menu_scene(engine);
-    engine.load_scene("menu");
+    if (options.load_menu) {
+        register_menu_scene(engine);
+        engine.load_scene("menu");
+    }
     game->started_at_ = engine.time().time;
     if (!options.level.empty()) game->start_level();
     result.game = std::move(game);
@@ -123,15 +127,35 @@ bool window_game::frame() {
     }
     window_->swap();
 
-    if (!window_->vsync() && options_.fps > 0) {
-        // no vsync (a virtual display, or a driver without it): hold the frame rate ourselves
+    if (options_.fps > 0) {
+        // A swap that returns at once (no vsync, or a virtual display that reports it without a
+        // refresh to wait for) would run frames as fast as the machine goes: hold the rate instead.
         const double now = engine_.realtime_now();
         if (next_frame_due_ <= 0 || now - next_frame_due_ > 0.25) next_frame_due_ = now;
         next_frame_due_ += 1.0 / options_.fps;
         const double wait = next_frame_due_ - engine_.realtime_now();
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
+    const double end = engine_.realtime_now();
+    if (last_frame_end_ > 0) frame_times_.add(end - last_frame_end_);
+    last_frame_end_ = end;
     return running_;
+}
+
+void window_game::frame_times::add(double seconds) {
+    ++count;
+    total += seconds;
+    longest = std::max(longest, seconds);
+    if (seconds > 1.5 / 60) ++late;
+}
+
+std::string window_game::frame_summary() const {
+    const auto& t = frame_times_;
+    if (t.count == 0) return "no frames";
+    char line[160];
+    std::snprintf(line, sizeof line, "%ld frames, %.1f ms a frame on average, longest %.1f ms, %ld over 25 ms",
+                  t.count, 1000 * t.total / static_cast<double>(t.count), 1000 * t.longest, t.late);
+    return line;
 }
 
 bool window_game::write_screenshot() {
@@ -147,6 +171,7 @@ bool window_game::write_screenshot() {
 int window_game::run() {
     while (frame()) {
     }
+    Log::instance().info("window: " + frame_summary());
     return screenshot_failed_ ? 1 : 0;
 }
 

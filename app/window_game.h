@@ -39,7 +39,9 @@ struct window_options {
     std::filesystem::path screenshot;  // a PNG of the window, written once after `screenshot_after`
     double screenshot_after = 3;       // seconds of the engine's clock after start
     bool quit_after_screenshot = true;
-    double fps = 60;  // frame pacing when the display gives no vsync
+    bool sound = true;      // SDL's audio output (else the engine's device stays, the null one in tests)
+    bool load_menu = true;  // open the menu scene (tests that build their own first turn it off)
+    double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
 };
 
 class window_game {
@@ -70,6 +72,8 @@ public:
     platform::WindowInput& input() { return *input_; }
     app::autoplay* bot() const { return bot_; }
     bool sound_device() const { return sound_device_; }  // a real sound card is playing
+    // "N frames, M ms a frame on average, longest L ms, K over 25 ms", of the real clock
+    std::string frame_summary() const;
 
 private:
     window_game(platform::Engine& engine, const window_options& options);
@@ -91,7 +95,14 @@ private:
     bool screenshot_done_ = false;
     bool screenshot_failed_ = false;
     double started_at_ = 0;
-    double next_frame_due_ = 0;  // real seconds, for pacing without vsync
+    double next_frame_due_ = 0;  // real seconds, for pacing
+    double last_frame_end_ = 0;
+    struct frame_times {
+        long count = 0;
+        double total = 0, longest = 0;  // seconds
+        long late = 0;                  // frames over 1.5 frames at 60 a second
+        void add(double seconds);
+    } frame_times_;
     bool running_ = true;
 };
 

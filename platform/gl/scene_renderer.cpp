@@ -267,6 +267,7 @@ GLuint SceneRenderer::Impl::texture_for(const std::string& name) {
 
 void SceneRenderer::Impl::draw(Engine& engine, int width, int height, const SceneLight& light, Stats& stats) {
     stats = {};
+    if (width <= 0 || height <= 0) return;  // a minimised window: nothing to draw into
     forget_dead_meshes();
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -278,7 +279,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height, const Scen
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    const float aspect = float(width) / float(height);
     for (Camera* camera : cameras) draw_camera(*camera, *system, aspect, light, stats);
 
     // leave a plain state for whatever draws next (the interface)

@@ -26,8 +26,8 @@ struct Texture;
 // content/pictures/NAME.png; null when there is none (the material then draws in its plain colour).
 using TextureSource = std::function<std::shared_ptr<const Texture>(const std::string& name)>;
 
-// The scene's one directional light, for ShaderKind::lit. By default it comes from above and
-// slightly in front and to the left, so a cube's top, front and sides show three shades.
+// The scene's one directional light, for ShaderKind::lit (alpha unused). By default it comes from
+// above, slightly in front and from the right, so a cube's top, front and two sides all differ.
 struct SceneLight {
     Vec3 direction{-0.3f, -1.0f, 0.5f};     // the way the light travels, world space; any length
     Color color{0.75f, 0.75f, 0.75f, 1};    // added in full on a surface facing the light
@@ -49,7 +49,8 @@ public:
     // transparent ones back to front, then particles (camera-facing sprites, additive for
     // ShaderKind::particle, else alpha-blended; size = diameter, colour = particle colour ×
     // material colour). A camera whose aspect is 0 takes width / height. Without a live camera the
-    // framebuffer is cleared to black. Leaves depth test, blending and face culling off.
+    // framebuffer is cleared to black; with no pixels (a minimised window) nothing is drawn.
+    // Leaves depth test, blending and face culling off.
     void draw(Engine& engine, int width, int height);
 
     struct Stats {

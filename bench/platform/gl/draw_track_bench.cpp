@@ -96,15 +96,3 @@ BENCHMARK(BM_DrawTrack)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace platform
-namespace platform { namespace {
-void BM_TmpQuery(benchmark::State& state) {
-    Track track(int(state.range(0)));
-    track.engine.step();
-    auto& sys = track.engine.system<RenderSystem>();
-    Camera* cam = sys.main_camera();
-    std::vector<MeshRenderer*> out;
-    for (auto _ : state) { out.clear(); sys.query(*cam, out); benchmark::DoNotOptimize(out.data()); }
-    state.counters["found"] = double(out.size());
-}
-BENCHMARK(BM_TmpQuery)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-}}

@@ -401,7 +401,7 @@ TEST_F(SceneRendererTest, MeshesGoToTheCardOnceAndLeaveWithTheirMesh) {
     EXPECT_TRUE(near_color(pixel(none, 80, 60), rgb(0, 0, 0)));
 }
 
-TEST_F(SceneRendererTest, AShaderThatDoesNotCompileThrowsWithGlsLog) {
+TEST_F(SceneRendererTest, AShaderThatDoesNotCompileThrowsWithTheCompilersLog) {
     const char* vertex = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
     const char* broken = "#version 330 core\nout vec4 c;\nvoid main() { c = undefined_thing; }\n";
     try {
