@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-asan test test-fast test-asan test-tsan play bench content pictures format clean
+.PHONY: deps build build-asan test test-fast test-asan test-tsan play play-headless bench content pictures format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -48,10 +48,14 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Until the window exists: one level played headless by the autoplay bot, a progress line once a
-# second of game time and the run's summary at the end (LEVEL=Japan for another level).
-LEVEL ?= Spring
+# The game in its window, on the menu (ARGS="--level Japan", "--autoplay", "--fullscreen", ...).
 play: build
+	./$(BUILD)/app/mosaic-realm $(ARGS)
+
+# One level played without a window by the autoplay bot: a progress line once a second of game
+# time and the run's summary at the end (LEVEL=Japan for another level).
+LEVEL ?= Spring
+play-headless: build
 	./$(BUILD)/app/mosaic-realm --headless --level $(LEVEL) --autoplay $(ARGS)
 
 # Makes the shipped levels' note tracks, ground maps, songs and previews into content/

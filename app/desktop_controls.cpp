@@ -4,6 +4,8 @@
 #include "game/press.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input.h"
+#include "sdk/analytics/event_manager.h"
+#include "sdk/events/vox_events.h"
 
 namespace app {
 
@@ -11,6 +13,24 @@ void DesktopControls::update() {
     auto& input = engine().system<platform::Input>();
     if (input.key_down(platform::Key::space)) tap();
     if (input.key_down(platform::Key::escape)) toggle_pause();
+    if (input.key_down(platform::Key::f1)) toggle_events_menu();
+    if (input.key_down(platform::Key::f2)) toggle_analytics_menu();
+}
+
+void DesktopControls::toggle_events_menu() {
+    auto* o = engine().find("VoxEvents");
+    auto* plugin = o ? o->get_component<VoxEvents::VoxEvents>() : nullptr;
+    if (!plugin) return;
+    if (plugin->DebugMenu)
+        plugin->CloseDebugMenu();
+    else
+        plugin->DebugMenu = true;
+}
+
+void DesktopControls::toggle_analytics_menu() {
+    auto* o = engine().find("Statlane");
+    auto* plugin = o ? o->get_component<Statlane::EventManager>() : nullptr;
+    if (plugin) plugin->DebugMenu = !plugin->DebugMenu;
 }
 
 void DesktopControls::tap() {

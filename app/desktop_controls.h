@@ -5,6 +5,7 @@
 //           and enabled and no pause panel covers it (nothing in the menu)
 //   Esc     pauses a run, as a focus loss does; while the pause panel is up, resumes as its Resume
 //           button does
+//   F1, F2  show or hide the VoxEvents and the Statlane developer menus
 //
 // Keys are read from the engine's Input in update(): like a pointer press, a key acts in the frame
 // after it arrives.
@@ -19,6 +20,8 @@ public:
     // The actions themselves (update() calls them for the keys).
     void tap();
     void toggle_pause();
+    void toggle_events_menu();     // F1: the VoxEvents plug-in's developer menu
+    void toggle_analytics_menu();  // F2: the Statlane plug-in's developer menu
 };
 
 }  // namespace app

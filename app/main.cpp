@@ -123,14 +123,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         app::record_analytics();
-        app::start_plugins(engine);
-        if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        // the window first: the plug-ins lay their menus out for the screen they find at start
+        window.load_menu = false;
         auto opened = app::window_game::open(engine, window);
         if (!opened.game) {
             std::cerr << "cannot open the game's window: " << opened.error
                       << "\n(no display? `mosaic-realm --headless --level Spring --autoplay` plays without one)\n";
             return 1;
         }
+        app::start_plugins(engine);
+        if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        opened.game->open_menu();
         return opened.game->run();
     }
 

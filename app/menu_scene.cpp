@@ -25,6 +25,7 @@
 #include "game/state_ground.h"
 #include "game/water_simple_script.h"
 #include "platform/audio/audio_source.h"
+#include "sdk/foundation/button_logger.h"
 #include "platform/base/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -419,6 +420,11 @@ void build_menu_scene(Engine& e) {
     auto& settings_button = button(e, "settingsBtn", menu, {0.9f, 0.95f}, {140, 140}, "", panel,
                                    [](core_panel& p) { p.openSettings(true); });
     icon(e, settings_button.game_object(), "settings", {0.5f, 0.5f}, 96);
+    // the log console's hidden button in the menu's top-left corner: six taps ask for the console
+    auto& console_button = at(e, "consoleButton", menu, {0.07f, 0.96f}, {150, 150});
+    console_button.add_component<Image>();
+    console_button.add_component<Button>();
+    console_button.add_component<ButtonLogger>();
 
     carousel.panel = strip.get_component<RectTransform>();
     carousel.bttn = cards;
@@ -456,6 +462,8 @@ void build_menu_scene(Engine& e) {
     auto& pause_switch = image(pause_switch_object);
     pause_switch_object.add_component<Button>().on_click.bind(panel, &core_panel::_setVib);
     auto& pause_icon = image(at(e, "_iconVibratePause", pause, {0.4f, 0.15f}, {100, 100}));
+    pause_icon.set_picture(picture(e.resources(), "vibrate", 128, 128));
+    pause_icon.set_preserve_aspect(true);
     pause.set_active(false);
 
     // the settings panel: the game's music volume and vibration, and the sound and music bars
@@ -468,6 +476,8 @@ void build_menu_scene(Engine& e) {
     auto& settings_switch = image(settings_switch_object);
     settings_switch_object.add_component<Button>().on_click.bind(panel, &core_panel::_setVib);
     auto& settings_icon = image(at(e, "_iconVibrateSettings", settings, {0.4f, 0.6f}, {100, 100}));
+    settings_icon.set_picture(picture(e.resources(), "vibrate", 128, 128));
+    settings_icon.set_preserve_aspect(true);
     auto& music_bar = slider(e, "musicBar", settings, {0.5f, 0.45f}, {700, 60});
     music_bar.game_object().add_component<BHMusicValueBar>().bar = &music_bar;
     auto& sound_bar = slider(e, "soundBar", settings, {0.5f, 0.35f}, {700, 60});

@@ -18,10 +18,12 @@
 #include "platform/base/log.h"
 #include "platform/gl/scene_renderer.h"
 #include "platform/gui/gui.h"
+#include "platform/imgui/imgui_gui_backend.h"
 #include "platform/imgui/imgui_layer.h"
 #include "platform/ui/picture_loader.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window_input.h"
+#include "sdk/foundation/vox_logger_console.h"
 
 namespace app {
 
@@ -57,12 +59,22 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
             return platform::load_texture(engine.resources(), name);
         });
     game->layer_ = std::make_unique<platform::ImGuiLayer>(*game->window_, *game->textures_);
+    // pictures the immediate-mode items name (the console's check boxes) are the textures their
+    // owners put in the engine's asset cache under that name
+    game->layer_->imgui_gui_backend().set_picture_source([&engine](std::string_view name) {
+        return engine.resources().assets().get<const platform::Texture>(
+            std::string(name), [] { return std::shared_ptr<const platform::Texture>(); });
+    });
     game->gui_ = std::make_unique<platform::Gui>(game->layer_->gui_backend());
     engine.set_gui(game->gui_.get());
     game->input_ = std::make_unique<platform::WindowInput>(*game->window_, engine);
     game->input_->sync_screen_size();
     if (options.sound) game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
 
+    // the log console, asked for by six taps on the menu's hidden corner button
+    auto& console = engine.create_object("VoxLogger");
+    engine.dont_destroy_on_load(console);
+    console.add_component<VoxLoggerConsole>();
     auto& controls = engine.create_object("DesktopControls");
     engine.dont_destroy_on_load(controls);
     controls.add_component<DesktopControls>();
@@ -71,14 +83,16 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         engine.dont_destroy_on_load(bot);
         game->bot_ = &bot.add_component<autoplay>();
     }
-    if (options.load_menu) {
-        register_menu_scene(engine);
-        engine.load_scene("menu");
-    }
     game->started_at_ = engine.time().time;
-    if (!options.level.empty()) game->start_level();
+    if (options.load_menu) game->open_menu();
     result.game = std::move(game);
     return result;
+}
+
+void window_game::open_menu() {
+    register_menu_scene(engine_);
+    engine_.load_scene("menu");
+    if (!options_.level.empty()) start_level();
 }
 
 void window_game::start_level() {
@@ -98,7 +112,7 @@ void window_game::start_level() {
     if (auto* panel = core_panel::Instance.get()) panel->_whatLevel(card);
 }
 
-bool window_game::frame() {
+bool window_game::submit_frame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (layer_->process_event(e) && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
@@ -106,6 +120,9 @@ bool window_game::frame() {
     }
     if (!running_ || engine_.quit_requested()) return false;
 
+    // the debug menus and the console are laid out in screen pixels; their texts stay at least
+    // 13 of the window's own pixels high when the screen is shrunk into a small window
+    layer_->imgui_gui_backend().set_minimum_text_size(13.0f / window_->screen_scale());
     layer_->begin_frame();
     engine_.step();
     const int w = window_->drawable_width(), h = window_->drawable_height();
@@ -113,7 +130,10 @@ bool window_game::frame() {
     layer_->draw_widgets(engine_);
     layer_->end_frame();
     textures_->collect();
+    return true;
+}
 
+bool window_game::present_frame() {
     const bool screenshot_due = !options_.screenshot.empty() && !screenshot_done_ &&
                                 engine_.time().time - started_at_ >= options_.screenshot_after;
     if (capture_ || screenshot_due) {

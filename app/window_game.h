@@ -40,7 +40,7 @@ struct window_options {
     double screenshot_after = 3;       // seconds of the engine's clock after start
     bool quit_after_screenshot = true;
     bool sound = true;      // SDL's audio output (else the engine's device stays, the null one in tests)
-    bool load_menu = true;  // open the menu scene (tests that build their own first turn it off)
+    bool load_menu = true;  // open the menu scene at once (else open_menu(), e.g. after the plug-ins start)
     double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
 };
 
@@ -57,8 +57,15 @@ public:
     window_game(const window_game&) = delete;
     window_game& operator=(const window_game&) = delete;
 
+    // Registers and opens the menu scene, and starts `level` when one is given.
+    void open_menu();
     // One frame as above; false once the window was closed or the game quit.
-    bool frame();
+    bool frame() { return submit_frame() && present_frame(); }
+    // The frame in two halves, for measuring what the CPU submits apart from waiting on the
+    // picture: events, step, draw and widgets (false as frame() would be, nothing drawn then) ...
+    bool submit_frame();
+    // ... then the capture and screenshot when due, the swap, pacing and the frame's time.
+    bool present_frame();
     // Runs frames until quit; 0, or 1 when the screenshot could not be written.
     int run();
 

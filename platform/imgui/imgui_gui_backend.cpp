@@ -72,7 +72,7 @@ void ImGuiGuiBackend::cover(const Rect& r) {
 }
 
 ImFont* ImGuiGuiBackend::font_for(const GuiStyle& style) const {
-    return static_cast<float>(style.font_size) <= largest_small_font ? fonts_.small() : fonts_.large();
+    return text_pixels(style) <= largest_small_font ? fonts_.small() : fonts_.large();
 }
 
 bool ImGuiGuiBackend::hovered(const Rect& r) const {
@@ -120,7 +120,7 @@ void ImGuiGuiBackend::draw_text(ImDrawList& dl, const Rect& box, std::string_vie
     fonts_.request(text);
     const ImFont* font = font_for(style);
     if (!font) return;
-    const float size = static_cast<float>(style.font_size);
+    const float size = text_pixels(style);
     const Rect inner{box.x + pad, box.y + pad, box.width - 2 * pad, box.height - 2 * pad};
     const auto lines = layout_text(*font, size, text, style.word_wrap ? std::max(inner.width, 1.f) : 0);
     const float top = inner.y + align_y(style.align, inner.height, size * static_cast<float>(lines.size()));
@@ -193,7 +193,7 @@ bool ImGuiGuiBackend::clicked(const GuiCommand& item) {
     Rect text_box = r;
     if (item.kind == GuiKind::toggle) {
         // a check box at the left, as tall as the text; the content's picture replaces it when given
-        const float side = std::min(r.height, static_cast<float>(style.font_size) + 4);
+        const float side = std::min(r.height, text_pixels(style) + 4);
         const Rect box{r.x + 2, r.y + (r.height - side) / 2, side, side};
         const bool picture = !item.content.picture.empty() && pictures_ && pictures_(item.content.picture);
         if (picture) {
@@ -230,7 +230,7 @@ std::string ImGuiGuiBackend::text_field(const GuiCommand& item) {
     ImFont* font = font_for(item.style);
     if (!font) return text;
     fonts_.request(text);
-    const float size = static_cast<float>(std::max(item.style.font_size, 1));
+    const float size = std::max(text_pixels(item.style), 1.0f);
 
     ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
     ImGui::PushFont(font);
@@ -281,7 +281,7 @@ Rect ImGuiGuiBackend::begin_window(const GuiCommand& item, const Rect& drag_area
     if (item.style.background.a > 0)
         dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height),
                          to_imgui(item.style.background));
-    const float title_height = static_cast<float>(item.style.font_size) + 2 * padding;
+    const float title_height = text_pixels(item.style) + 2 * padding;
     draw_text(dl, Rect{r.x, r.y, r.width, std::min(title_height, r.height)}, item.content.text, item.style,
               padding);
     open_window_.push_back({id, r, drag_area});
@@ -358,8 +358,12 @@ void ImGuiGuiBackend::end_scroll_view() {
     ImGui::EndChild();
 }
 
+float ImGuiGuiBackend::text_pixels(const GuiStyle& style) const {
+    return style.font_size <= 0 ? 0.0f : std::max(static_cast<float>(style.font_size), minimum_text_);
+}
+
 Vec2 ImGuiGuiBackend::text_size(std::string_view text, const GuiStyle& style) const {
-    const float size = static_cast<float>(std::max(style.font_size, 0));
+    const float size = text_pixels(style);
     const ImFont* font = font_for(style);
     fonts_.request(text);
     if (!font || !font->IsLoaded() || text.empty()) {

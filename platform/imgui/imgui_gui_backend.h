@@ -32,6 +32,10 @@ public:
     ImGuiGuiBackend(FontSet& fonts, GlTextureCache& textures) : fonts_(fonts), textures_(textures) {}
 
     void set_picture_source(PictureSource source) { pictures_ = std::move(source); }
+    // Texts of the items are drawn at least this big, in screen pixels (0, the default: as styled).
+    // A window that shrinks a large screen to fit sets it, so the debug menus stay readable.
+    void set_minimum_text_size(float pixels) { minimum_text_ = pixels > 0 ? pixels : 0; }
+    float minimum_text_size() const { return minimum_text_; }
     // Set by the layer around ImGui's frame.
     void set_frame_open(bool open) { frame_open_ = open; }
 
@@ -71,6 +75,7 @@ private:
     };
 
     ImFont* font_for(const GuiStyle& style) const;
+    float text_pixels(const GuiStyle& style) const;  // the style's size, at least the minimum
     void draw_text(ImDrawList& dl, const Rect& box, std::string_view text, const GuiStyle& style,
                    float pad) const;
     void draw_picture(ImDrawList& dl, const Rect& box, const std::string& name, float alpha) const;
@@ -81,6 +86,7 @@ private:
 
     FontSet& fonts_;
     GlTextureCache& textures_;
+    float minimum_text_ = 0;
     PictureSource pictures_;
     bool frame_open_ = false;
     bool in_frame_ = false;

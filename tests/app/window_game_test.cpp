@@ -2,144 +2,21 @@
 // play button pressed with the mouse (SDL events through the window's input), the level played by
 // the bot, and the end-of-run panel, each checked on a screenshot read back from the window.
 // Frames run on the simulated clock, so the run is the same on any machine.
-#include <SDL2/SDL.h>
-
-#include <algorithm>
-#include <cmath>
-#include <set>
-
-#include "app/window_game.h"
 #include "frontend/localizator.h"
+#include "platform/base/settings.h"
+#include "sdk/events/ad.h"
+#include "sdk/events/sdk_menu.h"
+#include "sdk/events/vox_events.h"
+#include "sdk/foundation/vox_logger_console.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
-#include "scenario_fixture.h"
-#include "support/virtual_display.h"
+#include "window_fixture.h"
 
 namespace {
 
-using platform::GameObject;
-using platform::Texture;
-using platform::Vec2;
-
-class WindowGame : public scenario::ScenarioTest {
-protected:
-    static constexpr int window_w = 360, window_h = 640;  // a third of the 1080 x 1920 screen
-
-    void open_window() {
-        test_support::VirtualDisplay::ensure();
-        app::window_options options;
-        options.window.width = window_w;
-        options.window.height = window_h;
-        options.window.vsync = false;
-        options.autoplay = true;
-        options.sound = false;
-        options.load_menu = false;
-        options.fps = 0;  // the simulated clock sets the pace
-        auto opened = app::window_game::open(engine, options);
-        ASSERT_TRUE(opened.game) << opened.error;
-        game = std::move(opened.game);
-        open_menu();
-    }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(game->frame());
-    }
-    bool frames_until(const std::function<bool()>& done, int most) {
-        for (int i = 0; i < most; ++i) {
-            if (done()) return true;
-            if (!game->frame()) return false;
-        }
-        return done();
-    }
-    Texture screenshot(const std::string& name) {
-        game->capture_next_frame();
-        game->frame();
-        EXPECT_TRUE(game->captured());
-        Texture shot = *game->captured();
-        // kept beside the test run, to be looked at
-        platform::write_png(shot, "window_test_" + name + ".png");
-        return shot;
-    }
-
-    // --- the mouse, through SDL's queue and the window's input
-    SDL_Point to_window(Vec2 screen) const {
-        return {static_cast<int>(std::lround(screen.x * window_w / 1080.0f)),
-                static_cast<int>(std::lround((1920.0f - screen.y) * window_h / 1920.0f))};
-    }
-    void mouse(Uint32 type, Vec2 screen) {
-        SDL_Event e{};
-        e.type = type;
-        const SDL_Point p = to_window(screen);
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.windowID = game->window().id();
-            e.motion.x = p.x;
-            e.motion.y = p.y;
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.windowID = game->window().id();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = p.x;
-            e.button.y = p.y;
-        }
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    }
-    void mouse_click(const GameObject& o) {
-        const Vec2 at = centre_of(o);
-        ASSERT_EQ(engine.system<platform::EventSystem>().raycast(at), &o) << o.name();
-        mouse(SDL_MOUSEBUTTONDOWN, at);
-        mouse(SDL_MOUSEBUTTONUP, at);
-        frames(1);
-    }
-    void mouse_swipe(float dx) {
-        const Vec2 from{540, 960};
-        mouse(SDL_MOUSEBUTTONDOWN, from);
-        frames(1);
-        for (int i = 1; i <= 3; ++i) {
-            mouse(SDL_MOUSEMOTION, {from.x + dx * static_cast<float>(i) / 3, from.y});
-            frames(1);
-        }
-        mouse(SDL_MOUSEBUTTONUP, {from.x + dx, from.y});
-        frames(1);
-    }
-
-    // --- what the pictures show
-    struct Box {
-        int x0, y0, x1, y1;  // picture pixels, rows from the top
-    };
-    Box box_of(const GameObject& o, const Texture& shot) const {
-        const auto c = platform::rect_transform_of(const_cast<GameObject&>(o)).world_corners();
-        const float sx = static_cast<float>(shot.width) / 1080.0f, sy = static_cast<float>(shot.height) / 1920.0f;
-        Box b{static_cast<int>(c[0].x * sx), static_cast<int>((1920.0f - c[2].y) * sy),
-              static_cast<int>(c[2].x * sx), static_cast<int>((1920.0f - c[0].y) * sy)};
-        b.x0 = std::clamp(b.x0, 0, shot.width - 1);
-        b.x1 = std::clamp(b.x1, 0, shot.width - 1);
-        b.y0 = std::clamp(b.y0, 0, shot.height - 1);
-        b.y1 = std::clamp(b.y1, 0, shot.height - 1);
-        return b;
-    }
-    static const std::uint8_t* pixel(const Texture& shot, int x, int y) {
-        return shot.pixels.data() + (static_cast<std::size_t>(y) * shot.width + x) * 4;
-    }
-    static int luminance(const std::uint8_t* p) { return (p[0] * 3 + p[1] * 6 + p[2]) / 10; }
-    // The share of a text's box covered by bright glyph strokes (texts are drawn light on the panels).
-    static double ink(const Texture& shot, const Box& b) {
-        long lit = 0, all = 0;
-        for (int y = b.y0; y <= b.y1; ++y)
-            for (int x = b.x0; x <= b.x1; ++x, ++all) lit += luminance(pixel(shot, x, y)) > 200;
-        return all ? static_cast<double>(lit) / static_cast<double>(all) : 0;
-    }
-    // Different colours in the picture, in steps of 16 levels a channel.
-    static std::size_t colours(const Texture& shot) {
-        std::set<int> seen;
-        for (std::size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
-            seen.insert((shot.pixels[i] >> 4) << 8 | (shot.pixels[i + 1] >> 4) << 4 | (shot.pixels[i + 2] >> 4));
-        return seen.size();
-    }
-
-    std::unique_ptr<app::window_game> game;
-};
+using window_testing::GameObject;
+using window_testing::Texture;
+using WindowGame = window_testing::WindowFixture<scenario::ScenarioTest>;
 
 TEST_F(WindowGame, AMouseChoosesTheCardTheBotPlaysItAndTheScreenshotsShowIt) {
     // card 2 (Summer): turns on tiles 4, 8 and 12, the finish in view from tile 16
@@ -220,6 +97,111 @@ TEST_F(WindowGame, AMouseChoosesTheCardTheBotPlaysItAndTheScreenshotsShowIt) {
     EXPECT_GT(colours(end), 20u);
     EXPECT_GT(game->bot()->taps.size(), 3u);
     EXPECT_EQ(game->bot()->missed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using window_testing::Texture;
+
+// A Gui rectangle's centre (top-left pixels) as a screen point (lower-left pixels).
+platform::Vec2 gui_centre(const platform::Rect& r) { return {r.x + r.width / 2, 1920 - (r.y + r.height / 2)}; }
+
+TEST_F(WindowGame, TheDebugMenuAndTheLogConsoleWorkWithTheMouseAndKeys) {
+    platform::settings::set("console_access_code", "w1ndow:Test");
+    open_window(false);
+    ASSERT_TRUE(game);
+    frames(3);
+
+    // F1: the VoxEvents developer menu, drawn and clicked through Dear ImGui
+    key(SDLK_F1);
+    frames(2);
+    auto& menu = VoxEvents::VoxEvents::GetMenu();
+    ASSERT_NE(menu.Current(), nullptr);
+    ASSERT_EQ(menu.Current()->name, "Main");
+    const Texture shown = screenshot("debug_menu");
+    const auto& title = menu.Current()->MenuRect;
+    EXPECT_GT(ink(shown, {static_cast<int>(title.x / 3), static_cast<int>(title.y / 3),
+                          static_cast<int>((title.x + title.width) / 3), static_cast<int>((title.y + title.height) / 3)}),
+              0.005)
+        << "the menu's title box shows no text";
+    const auto& buttons = menu.Current()->buttons;
+    const auto ad = std::find_if(buttons.begin(), buttons.end(), [](const auto& b) { return b.text == "AD API"; });
+    ASSERT_NE(ad, buttons.end());
+    mouse_click(gui_centre(ad->rect));
+    frames(1);
+    EXPECT_EQ(menu.Current()->name, "AD API");
+    EXPECT_EQ(reCenter_cards::_currentScene, 0) << "the click went through the menu to the carousel";
+    key(SDLK_F1);
+    frames(2);
+
+    // six taps on the menu's hidden corner button ask for the console; the access code opens it
+    for (int i = 0; i < 6; ++i) mouse_click(object("Canvas/menuPanel/consoleButton"));
+    frames(1);
+    ASSERT_TRUE(VoxLoggerConsole::Instance);
+    VoxLoggerConsole& console = *VoxLoggerConsole::Instance;
+    ASSERT_TRUE(console.password) << "no access-code prompt";
+    // the prompt's field, as the console lays it out; a click gives it the keyboard
+    mouse_click(gui_centre({1080 / 150, 1920 / 100, 1080 / 7.0f, 1920 / 20.0f}));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = game->window().id();
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "w1ndow:Test");
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    frames(2);
+    EXPECT_FALSE(console.password);
+    EXPECT_TRUE(console.visible);
+    platform::Log::instance().info("a line for the console");
+    frames(2);
+    const Texture with_console = screenshot("console");
+    // the console window covers the card: far fewer of the card's colours show where it was
+    EXPECT_LT(colours(with_console), colours(shown));
+    platform::settings::unset("console_access_code");
+}
+
+using JvmWindowGame = window_testing::WindowFixture<scenario::JvmScenarioTest>;
+namespace svc = scenario::event_service;
+
+TEST_F(JvmWindowGame, ARewardedVideoOfTheHostCoversTheGameForItsDuration) {
+    write_card_level(0, "!" + scenario::plain(40));
+    open_window(false);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(wait_until([] { return bool(VoxEvents::VoxEvents::Instance); }, 5));
+    click("Canvas/menuPanel/playBtn");
+    for (int fall = 0; fall < 2; ++fall) {
+        ASSERT_TRUE(wait_ready());
+        tap();
+        ASSERT_TRUE(wait_until_tile(3));
+        tap();  // a turn on a straight: off the path
+        ASSERT_TRUE(wait_until([&] { return !level()._inGame; }, 5));
+    }
+    ASSERT_TRUE(wait_end());
+    frames(60);
+    const Texture before = screenshot("before_video");
+
+    svc::script_rewarded_video(true, 0, 500, 3, true);
+    answers();
+    ASSERT_TRUE(VoxEvents::Ad::RewardedVideo::IsReady());
+    mouse_click(object("Canvas/_winnerPanel/normalSet/_btnRewardVideo"));
+    answers();  // on screen
+    frames(2);
+    const Texture during = screenshot("video");
+    // the cover: dark over the whole picture, with its caption in the middle
+    long dark = 0;
+    for (std::size_t i = 0; i + 3 < during.pixels.size(); i += 4)
+        dark += (during.pixels[i] + during.pixels[i + 1] + during.pixels[i + 2]) < 3 * 40;
+    EXPECT_GT(static_cast<double>(dark) / (during.width * during.height), 0.85);
+    EXPECT_GT(ink(during, {40, 280, 320, 360}), 0.01) << "no caption on the cover";
+    EXPECT_LT(colours(during), colours(before));
+
+    answers(500);  // the video's end
+    frames(30);
+    const Texture after = screenshot("after_video");
+    long dark_after = 0;
+    for (std::size_t i = 0; i + 3 < after.pixels.size(); i += 4)
+        dark_after += (after.pixels[i] + after.pixels[i + 1] + after.pixels[i + 2]) < 3 * 40;
+    EXPECT_LT(dark_after, dark) << "the cover stayed after the video";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ const std::vector<PictureDef>& catalogue() {
         {"settings", 128, 128, draw_settings, {}},
         {"close", 128, 128, draw_close, {}},
         {"continue_video", 128, 128, draw_continue_video, {}},
+        {"vibrate", 128, 128, draw_vibrate, {}},
         {"button", 96, 96, draw_button, std::array<int, 4>{36, 36, 36, 36}},
         {"switch_off", 200, 100, draw_switch_off, {}},
         {"switch_on", 200, 100, draw_switch_on, {}},

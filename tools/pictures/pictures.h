@@ -52,6 +52,7 @@ void draw_replay(Canvas&);
 void draw_settings(Canvas&);
 void draw_close(Canvas&);
 void draw_continue_video(Canvas&);
+void draw_vibrate(Canvas&);
 void draw_button(Canvas&);
 void draw_switch_off(Canvas&);
 void draw_switch_on(Canvas&);
