@@ -63,8 +63,9 @@ std::string best_key(std::string_view level) {
 std::shared_ptr<const AudioClip> load_clip(const Resources& resources, std::string_view path) {
     for (const char* ext : {".ogg", ".flac", ".wav"})
         if (auto file = resources.find_file(path, ext)) {
-            // only the header now: the samples are decoded when a source first takes the clip, and
-            // freed when none holds it any more (a broken file fails here and is logged by open)
+            // only the header now: the samples are decoded ahead on the audio worker (the carousel's
+            // previews, the level's song) or when a source first takes the clip, and freed when none
+            // holds it any more (a broken file fails here and is logged by open)
             return AudioClip::open(file->string()).clip;
         }
     Log::instance().error("no audio for \"" + std::string(path) +
@@ -314,7 +315,9 @@ void build_menu_scene(Engine& e) {
     auto& camera = e.create_object("Camera");
     camera.transform().set_local_position({0, 14, 0});
     camera.transform().set_local_euler_angles({90, 45, 0});  // straight down, the path running up the screen
-    camera.add_component<Camera>();
+    // the view reaches the water 20 units below; a near far plane keeps the view's box (and so the
+    // search for what it sees) to the part of the level around the object
+    camera.add_component<Camera>().far_clip = 100;
     auto& sky = camera.add_component<Skybox>();
     sky.set_material(Material::make("menu sky", ShaderKind::sky, {0.3f, 0.5f, 0.8f, 1}));
 
@@ -364,8 +367,9 @@ void build_menu_scene(Engine& e) {
     std::vector<Ref<Image>> cards;
     // Cards a little narrower than the screen's own shape, so the carousel spaces them one screen
     // width apart and shows one card at a time.
+    // On a landscape screen they keep the upright shape of their pictures (2 : 3).
     const float card_h = screen.y * 0.7f * 0.9f;
-    const float card_w = std::min(screen.x * 0.65f, card_h * screen.x / screen.y * 0.999f);
+    const float card_w = std::min(screen.x * 0.65f, card_h * std::min(2.0f / 3.0f, screen.x / screen.y * 0.999f));
     for (int i = 0; i < card_count; ++i) {
         auto& card = at(
             e, i < 8 ? std::string("card ") + level_names[static_cast<std::size_t>(i)] : "card coming soon",

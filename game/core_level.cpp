@@ -9,6 +9,8 @@
 #include "game/note_track.h"
 #include "game/press.h"
 #include "game/rewards.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/clip_decoder.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
@@ -148,6 +150,12 @@ platform::Routine core_level::Init() {
     _lostPoint = 0;
     if (_parentClones) destroy_track(*_parentClones);
 
+    // The song decodes on the audio worker while the track is read and the path is built; the
+    // preparation waits frames for it below instead of decoding it within one frame.
+    auto* audio = engine().find_system<platform::AudioSystem>();
+    const platform::ClipPrefetch song =
+        _clipLevel && audio ? _clipLevel->prefetch(audio->decoder()) : platform::ClipPrefetch{};
+
     co_await _parseMidi();
     if (replaced()) co_return;
     if (!prepare_error_.empty()) {
@@ -164,6 +172,11 @@ platform::Routine core_level::Init() {
         prepare_failed_ = true;
         if (core_panel::Instance) core_panel::Instance->homeBtn();
         co_return;
+    }
+    if (!song.ready()) {
+        const auto decoded = [&song] { return song.ready(); };
+        co_await platform::wait_until(decoded);
+        if (replaced()) co_return;
     }
     _stateEffects = std::move(build_._stateEffects);
     _groundEffects = std::move(build_._groundEffects);

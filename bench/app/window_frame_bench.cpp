@@ -46,7 +46,6 @@
 #include "app/level_runner.h"
 #include "app/menu_scene.h"
 #include "app/window_game.h"
-#include "bench/game/level_bench_fixture.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "frontend/carousel/scroll_my_new.h"
 #include "game/core_level.h"
@@ -68,6 +67,9 @@
 #include "sdk/foundation/vox_parse_json_config.h"
 #include "tests/support/virtual_display.h"
 
+#include <chrono>
+#include <cstdio>
+#define TRACE(what) std::fprintf(stderr, "TRACE %s %.2f s wall, frame %ld\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(), static_cast<long>(engine_->time().frame_count))
 namespace {
 
 using platform::Vec2;
@@ -77,6 +79,37 @@ constexpr int window_w = 540, window_h = 960;
 constexpr int card = 1;   // the second card; its note track and ground map come from the bench's folder
 constexpr int bpm = 120;  // a tile every 7.5 frames
 constexpr int sample_rate = 8000;
+
+// Both paths are played over their first `played_tiles` tiles only, then replayed: the timed frames
+// of either show the same stretch of path with the same turns and checkpoints, so what differs is
+// the path's length alone.
+constexpr int played_tiles = 92;
+
+// "!.......!.......C..." ending in "E": a turn every 8 tiles from tile 0 (the starting tap does not
+// turn, so the path begins along +x); checkpoints on the turns at tiles 24, 48 and 72 (in the played
+// stretch) and, on a path longer than 200 tiles, on the turns nearest to a quarter, a half and three
+// quarters of it, a few in all like the shipped maps.
+std::string make_map(int tiles) {
+    std::string map(static_cast<std::size_t>(tiles), '.');
+    for (int k = 0; k < tiles - 1; k += 8) map[static_cast<std::size_t>(k)] = '!';
+    std::vector<int> checkpoints{24, 48, 72};
+    if (tiles > 200)
+        for (int i = 1; i <= 3; ++i) checkpoints.push_back(tiles * i / 4 / 8 * 8);
+    for (const int k : checkpoints)
+        if (k < tiles - 1) map[static_cast<std::size_t>(k)] = 'C';
+    map.back() = 'E';
+    return map;
+}
+
+// A note on each of the first `notes` sixteenth notes, at `bpm` (96 ticks to a quarter note).
+std::string note_track_text(int notes) {
+    std::string out = "96 0 " + std::to_string(bpm) + " 4\n";
+    for (int i = 0; i < notes; ++i) {
+        out += std::to_string(i * 24) + " On ch=1 n=60 v=90\n";
+        out += std::to_string(i * 24 + 12) + " Off ch=1 n=60 v=0\n";
+    }
+    return out;
+}
 
 double thread_cpu_seconds() {
     timespec t{};
@@ -113,9 +146,9 @@ public:
         for (const char* sub : {"midi", "maps"}) std::filesystem::create_directories(folder_ / sub);
         const std::string name = app::level_names.at(card);
         std::ofstream(folder_ / "midi" / (name + ".txt"), std::ios::binary)
-            << level_bench::note_track_text(tiles, bpm);
+            << note_track_text(tiles);
         std::ofstream(folder_ / "maps" / ("state_ground" + name + ".txt"), std::ios::binary)
-            << level_bench::make_map({tiles, 8, 4});
+            << make_map(tiles);
 
         engine_ = std::make_unique<platform::Engine>(std::make_unique<platform::SimClock>(1.0 / 60.0));
         engine_->prefs().open(folder_ / "prefs.sqlite3");
@@ -150,7 +183,9 @@ public:
             samples[i] = 0.1f * std::sin(6.2831853f * 440.0f * static_cast<float>(i) / sample_rate);
         panel()._cLevel.at(card)->_clipLevel =
             platform::AudioClip::from_samples("bench song", 1, sample_rate, std::move(samples)).clip;
+        TRACE("menu up");
         if (!choose_card()) return;
+        TRACE("running");
     }
     ~Session() {
         game_.reset();  // the window and its GL objects before the engine
@@ -216,6 +251,7 @@ public:
 
     // The starting tap: the bot's, or a click of ours once the level is ready.
     bool start_run() {
+        TRACE("start_run");
         if (!frames_until([&] { return ready() || running(); }, 3600, "the level did not get ready")) return false;
         if (!autoplay_ && !running()) {
             push_tap();
@@ -248,6 +284,7 @@ private:
         if (!frames_until([&] { return reCenter_cards::_currentScene == card; }, 120, "the card was not chosen"))
             return false;
         if (!frames(30)) return false;  // the carousel settles
+        TRACE("card chosen");
         auto* play = engine_->find("playBtn");
         if (!play) return fail("no play button");
         push_click(centre_of(*play));
@@ -264,16 +301,16 @@ private:
     std::string error_;
 };
 
-// One game at a time, kept across a benchmark's runs (a 10,000-tile level is prepared once). The
-// private display is made first, so it is stopped after the last window is gone.
+// One game at a time, kept across a benchmark's runs (a 10,000-tile level is prepared once), and
+// closed by main() while the program's statics are still there.
+std::unique_ptr<Session> g_session;
+
 Session& session(int tiles, bool autoplay) {
-    test_support::VirtualDisplay::ensure();
-    static std::unique_ptr<Session> current;
-    if (!current || !current->matches(tiles, autoplay)) {
-        current.reset();
-        current = std::make_unique<Session>(tiles, autoplay);
+    if (!g_session || !g_session->matches(tiles, autoplay)) {
+        g_session.reset();
+        g_session = std::make_unique<Session>(tiles, autoplay);
     }
-    return *current;
+    return *g_session;
 }
 
 // Frames of the 100-tile runs, pooled over its runs, for the ratio.
@@ -291,8 +328,9 @@ void BM_WindowFrame(benchmark::State& state) {
     double cpu = 0, renderers = 0, draw_calls = 0;
     std::int64_t restarts = 0, falls = 0;
     for (auto _ : state) {
-        // replayed before the lookahead (four tiles ahead) reaches the finish, or after a fall
-        if (s.level()._lostPoint >= tiles - 8 || !s.running()) {
+        // replayed at the end of the played stretch (before the lookahead, four tiles ahead, can
+        // reach the finish of the short path), or after a fall
+        if (s.level()._lostPoint >= played_tiles || !s.running()) {
             state.PauseTiming();
             falls += !s.running();
             ++restarts;
@@ -395,7 +433,7 @@ void BM_TapToTurn(benchmark::State& state) {
             if (s.running()) {
                 const Vec3 p = level->_userTrans->local_position();
                 for (const int k : app::autoplay::tap_tiles(level->_stateEffects))
-                    if (static_cast<float>(k) > p.x + p.z + 0.5f && k < 100 - 8) {
+                    if (static_cast<float>(k) > p.x + p.z + 0.5f && k < played_tiles) {
                         target = k;
                         break;
                     }
@@ -422,7 +460,9 @@ void BM_TapToTurn(benchmark::State& state) {
         };
         // To the frame before the tap's: the object nearest to the tile's centre now. On checked
         // turns every frame's picture is kept, with where the turn tile's top was drawn.
-        const bool check = checked < checks_wanted;
+        // (not once a checkpoint's burst has begun: its sparks cover the view for the rest of the
+        // run; the marker's trigger is entered before the tap on its tile)
+        const bool check = checked < checks_wanted && !level->_stateCP._isGoToCheckPoint;
         const auto* look = level->_groundEffects.at(static_cast<std::size_t>(target))
                                ->get_component_in_children<platform::MeshRenderer>();
         const auto tile_top = [&] {
@@ -474,13 +514,25 @@ void BM_TapToTurn(benchmark::State& state) {
             const Vec2 seen = measured_shift(last->picture, now.picture, now.reference, ball, 45);
             const float off_turned = std::hypot(seen.x - turned.x, seen.y - turned.y);
             const float off_stale = std::hypot(seen.x - stale.x, seen.y - stale.y);
-            if (off_turned <= 1.5f && off_turned < off_stale)
+            // the same measure on the two frames before the click finds the old axis: it tells
+            // the two apart
+            const Vec2 seen_before =
+                measured_shift(before_last->picture, last->picture, last->reference, ball, 45);
+            const bool before_old_axis = std::hypot(seen_before.x - stale.x, seen_before.y - stale.y) <= 1.5f;
+            if (std::getenv("MR_DUMP")) {
+                platform::write_png(before_last->picture, "/tmp/tt_" + std::to_string(checked) + "_a.png");
+                platform::write_png(last->picture, "/tmp/tt_" + std::to_string(checked) + "_b.png");
+                platform::write_png(now.picture, "/tmp/tt_" + std::to_string(checked) + "_c.png");
+                std::fprintf(stderr, "check %ld: ref %.1f %.1f ball %.1f %.1f seen %.0f %.0f turned %.1f %.1f stale %.1f %.1f\n", (long)checked, now.reference.x, now.reference.y, ball.x, ball.y, seen.x, seen.y, turned.x, turned.y, stale.x, stale.y);
+            }
+            if (off_turned <= 1.5f && off_turned < off_stale && before_old_axis)
                 ++showing;
             else if (picture_note.empty())
                 picture_note = "picture at tile " + std::to_string(target) + ": ground moved (" + std::to_string(seen.x) +
                           ", " + std::to_string(seen.y) + ") px, after the turn it moves (" +
                           std::to_string(turned.x) + ", " + std::to_string(turned.y) + "), before it (" +
-                          std::to_string(stale.x) + ", " + std::to_string(stale.y) + ")";
+                          std::to_string(stale.x) + ", " + std::to_string(stale.y) + "); the frame before moved (" +
+                          std::to_string(seen_before.x) + ", " + std::to_string(seen_before.y) + ")";
         }
         while (ok && level->_side == side_before && frames < 30) {
             ok = s.game().frame();
@@ -505,6 +557,15 @@ void BM_TapToTurn(benchmark::State& state) {
     state.counters["falls"] = static_cast<double>(falls);
     state.counters["restarts"] = static_cast<double>(restarts);
 }
-BENCHMARK(BM_TapToTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TapToTurn)->Iterations(24)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    g_session.reset();
+    benchmark::Shutdown();
+    return 0;
+}

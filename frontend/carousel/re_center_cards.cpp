@@ -1,8 +1,11 @@
 #include "frontend/carousel/re_center_cards.h"
 
+#include <algorithm>
+
 #include "frontend/class_localization.h"
 #include "game/core_panel.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -57,11 +60,17 @@ void reCenter_cards::ChangeLevel() {
 
 void reCenter_cards::_setStateCir() {
     const int c = _currentScene;
+    waiting_card_ = -1;
     if (audioS) {
         if (c >= 0 && c < static_cast<int>(_clips.size()) && _clips[static_cast<std::size_t>(c)]) {
-            audioS->set_clip(_clips[static_cast<std::size_t>(c)]);
-            if (audioS->is_playing()) audioS->set_time_samples(0);
-            audioS->play();
+            prefetch_around(c);
+            if (prefetched_.front().samples.ready()) {
+                start_preview(c);
+            } else {
+                // better a moment of silence than the previous card's song, or a stalled frame
+                audioS->stop();
+                waiting_card_ = c;
+            }
         } else {
             // a scene without a clip for this card: better silence than the previous card's song
             platform::Log::instance().error("reCenter_cards: no preview clip for card " + std::to_string(c));
@@ -74,6 +83,35 @@ void reCenter_cards::_setStateCir() {
             loc->HandlerLanguage();
         }
     }
+}
+
+void reCenter_cards::update() {
+    if (waiting_card_ < 0 || prefetched_.empty() || prefetched_.front().card != waiting_card_) return;
+    if (!prefetched_.front().samples.ready()) return;
+    const int card = waiting_card_;
+    waiting_card_ = -1;
+    if (audioS) start_preview(card);
+}
+
+void reCenter_cards::prefetch_around(int card) {
+    auto& decoder = engine().system<platform::AudioSystem>().decoder();
+    std::vector<prefetched_preview> kept;
+    for (const int c : {card, card + 1, card - 1}) {
+        if (c < 0 || c >= static_cast<int>(_clips.size()) || !_clips[static_cast<std::size_t>(c)]) continue;
+        auto held = std::find_if(prefetched_.begin(), prefetched_.end(),
+                                 [c](const prefetched_preview& p) { return p.card == c; });
+        if (held != prefetched_.end())
+            kept.push_back(std::move(*held));
+        else
+            kept.push_back({c, _clips[static_cast<std::size_t>(c)]->prefetch(decoder)});
+    }
+    prefetched_ = std::move(kept);  // the cards further away are let go here
+}
+
+void reCenter_cards::start_preview(int card) {
+    audioS->set_clip(_clips[static_cast<std::size_t>(card)]);
+    if (audioS->is_playing()) audioS->set_time_samples(0);
+    audioS->play();
 }
 
 void reCenter_cards::_loadLevel() {

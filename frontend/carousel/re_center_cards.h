@@ -5,10 +5,17 @@
 // the catalogue (index 8 and up) is the card for levels still to come.
 //
 // The in-game panel builds on nothing here; it calls "ChangeLevel" and "_setStateCir" by name.
+//
+// Previews are decoded ahead on the audio system's decoder: the chosen card's and its two neighbours',
+// so a swipe finds the next one ready; the others are let go. When the chosen card's preview is not
+// decoded yet the previous one stops and the new one starts in the first frame its samples are ready,
+// so a card change never waits for a decode. (A synchronous decoder, as on the simulated clock,
+// starts it at once.)
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio/clip_decoder.h"
 #include "platform/core/component.h"
 #include "platform/core/tracked.h"
 
@@ -36,15 +43,28 @@ public:
         audioS;  // the preview player: the one on this object, taken at start
     platform::Ref<platform::GameObject> _panelProgress;  // scene: bar and text; hidden on the last card
 
-    void awake() override;  // registers "ChangeLevel" and "_setStateCir"
-    void start() override;  // takes the preview player, then _setStateCir() and ChangeLevel()
+    void awake() override;   // registers "ChangeLevel" and "_setStateCir"
+    void start() override;   // takes the preview player, then _setStateCir() and ChangeLevel()
+    void update() override;  // starts a preview that was still decoding once it is ready
 
     // Refreshes the chosen card's progress display from the preference store.
     void ChangeLevel();
-    // Switches the preview song (from its beginning) and the title to the chosen card.
+    // Switches the preview song (from its beginning, as soon as it is decoded) and the title to the
+    // chosen card.
     void _setStateCir();
     // The play button: starts the chosen level through the in-game panel.
     void _loadLevel();
 
     void remap_references(const platform::ObjectRemap& remap) override;
+
+private:
+    struct prefetched_preview {
+        int card;
+        platform::ClipPrefetch samples;
+    };
+    void prefetch_around(int card);  // the card's preview and its neighbours'; lets go of the rest
+    void start_preview(int card);
+
+    std::vector<prefetched_preview> prefetched_;  // the chosen card's first
+    int waiting_card_ = -1;                       // the card whose preview starts once decoded; -1: none
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/audio/clip_decoder.h"
 #include "platform/base/log.h"
 
 namespace platform {
@@ -183,42 +184,67 @@ AudioClipResult AudioClip::open(const std::string& path) {
 std::shared_ptr<const AudioBuffer> AudioClip::acquire() const {
     if (buffer_) return buffer_;
     if (auto held = decoded_.lock()) return held;
-    auto fresh = decode_file();
+    std::shared_ptr<const AudioBuffer> fresh;
+    if (auto job = pending_.lock()) {
+        fresh = job->take();
+    } else {
+        auto decoded = file().decode();
+        if (!decoded.problem.empty()) Log::instance().error(decoded.problem);
+        fresh = std::move(decoded.samples);
+    }
     decoded_ = fresh;
     return fresh;
 }
 
-std::shared_ptr<const AudioBuffer> AudioClip::decode_file() const {
+bool AudioClip::resident() const {
+    if (buffer_ || !decoded_.expired()) return true;
+    const auto job = pending_.lock();
+    return job && job->done();
+}
+
+ClipPrefetch AudioClip::prefetch(ClipDecoder& decoder) const {
+    if (buffer_) return {};
+    if (auto held = decoded_.lock()) return ClipPrefetch(std::make_shared<DecodeJob>(std::move(held)));
+    if (auto job = pending_.lock()) return ClipPrefetch(std::move(job));
+    if (decoder.mode() == ClipDecoder::Mode::synchronous) return {};
+    auto job = std::make_shared<DecodeJob>(file());
+    pending_ = job;
+    decoder.submit(job);
+    return ClipPrefetch(std::move(job));
+}
+
+ClipFile::Decoded ClipFile::decode() const {
     // silence where decoding falls short, so the clip keeps the length it announced
-    std::vector<std::int16_t> out(static_cast<std::size_t>(frames_ * channels_));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(frames * channels));
     std::string problem;
     SF_INFO info{};
-    SndFile file(sf_open(path_.c_str(), SFM_READ, &info), sf_close);
+    SndFile file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
     if (!file) {
         problem = std::string("cannot open it again (") + sf_strerror(nullptr) + ")";
-    } else if (info.channels != channels_ || info.samplerate != sample_rate_) {
+    } else if (info.channels != channels || info.samplerate != sample_rate) {
         problem = "the file changed since it was opened";
     } else {
-        std::vector<float> chunk(static_cast<std::size_t>(chunk_frames * channels_));
+        std::vector<float> chunk(static_cast<std::size_t>(chunk_frames * channels));
         std::int64_t done = 0;
         sf_count_t got = 0;
-        while (done < frames_ &&
+        while (done < frames &&
                (got = sf_readf_float(file.get(), chunk.data(),
-                                     std::min<sf_count_t>(chunk_frames, frames_ - done))) > 0) {
-            std::transform(chunk.begin(), chunk.begin() + got * channels_, out.begin() + done * channels_,
+                                     std::min<sf_count_t>(chunk_frames, frames - done))) > 0) {
+            std::transform(chunk.begin(), chunk.begin() + got * channels, out.begin() + done * channels,
                            to_s16);
             done += got;
         }
         if (sf_error(file.get()) != SF_ERR_NO_ERROR)
             problem = std::string("decoding failed (") + sf_strerror(file.get()) + ")";
-        else if (done < frames_)
+        else if (done < frames)
             problem =
-                "truncated: " + std::to_string(done) + " of " + std::to_string(frames_) + " frames decoded";
+                "truncated: " + std::to_string(done) + " of " + std::to_string(frames) + " frames decoded";
     }
+    Decoded result{std::make_shared<const AudioBuffer>(channels, sample_rate, std::move(out)), {}};
     if (!problem.empty())
-        Log::instance().error("cannot decode audio clip '" + path_ + "': " + problem +
-                              "; the rest plays as silence");
-    return std::make_shared<const AudioBuffer>(channels_, sample_rate_, std::move(out));
+        result.problem =
+            "cannot decode audio clip '" + path + "': " + problem + "; the rest plays as silence";
+    return result;
 }
 
 }  // namespace platform

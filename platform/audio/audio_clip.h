@@ -2,7 +2,8 @@
 // Audio clips. A clip made in memory (load, decode, from_samples) holds its float samples for its whole
 // life. A clip opened from a file (open) reads only the file's header at once and decodes its samples
 // on demand: the players that play it hold the decoded samples, the clip only watches them, so they
-// are freed when the last player lets go and decoded again when the clip is next played.
+// are freed when the last player lets go and decoded again when the clip is next played. Such a clip
+// can also be decoded ahead of time on a worker thread (prefetch(), see clip_decoder.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,9 @@
 namespace platform {
 
 class AudioClip;
+class ClipDecoder;
+class ClipPrefetch;
+class DecodeJob;
 
 // Result of loading a clip: either `clip` or a readable `error` naming the source and the reason.
 struct AudioClipResult {
@@ -54,6 +58,21 @@ private:
     std::vector<std::int16_t> s16_;
 };
 
+// What it takes to decode an opened clip, copied out of it so that a decode needs nothing of the clip.
+struct ClipFile {
+    std::string path;
+    int channels = 0;
+    int sample_rate = 0;      // frames per second
+    std::int64_t frames = 0;  // the length the header announced
+
+    struct Decoded {
+        std::shared_ptr<const AudioBuffer> samples;  // never null
+        std::string problem;                         // the log line when decoding fell short, else empty
+    };
+    // Any thread. 16-bit samples, `frames` long whatever happens: silence where decoding falls short.
+    Decoded decode() const;
+};
+
 class AudioClip {
     struct Key {
         explicit Key() = default;
@@ -88,18 +107,23 @@ public:
     const std::vector<float>& samples() const;
 
     // Main thread. The clip's samples, to hold while playing it: a clip made in memory hands out its own;
-    // an opened clip hands out the ones someone already holds, else decodes the file now (an error is
-    // logged and silence handed out if that fails). Never null.
+    // an opened clip hands out the ones someone already holds, else those of its prefetch (waiting for
+    // the worker if it is still decoding them), else decodes the file now (an error is logged and
+    // silence handed out if that fails). Never null.
     std::shared_ptr<const AudioBuffer> acquire() const;
+    // Main thread. Starts decoding an opened clip on `decoder`'s worker, unless its samples are in
+    // memory or on the way already (that prefetch is shared). The result holds the samples once ready.
+    // A clip made in memory, and any clip with a synchronous decoder, gets an empty, ready prefetch.
+    ClipPrefetch prefetch(ClipDecoder& decoder) const;
     // Main thread. True while the samples are in memory: always for a clip made in memory, for an opened
-    // one while someone holds what acquire() gave.
-    bool resident() const { return buffer_ || !decoded_.expired(); }
+    // one while someone holds what acquire() gave or a finished prefetch holds them.
+    bool resident() const;
     bool opened() const { return !path_.empty(); }  // opened from a file, decoded on demand
 
 private:
     static AudioClipResult decode(const void* data, std::size_t size, std::string name,
                                   const std::string& source);
-    std::shared_ptr<const AudioBuffer> decode_file() const;
+    ClipFile file() const { return {path_, channels_, sample_rate_, frames_}; }
 
     std::string name_;
     int channels_;
@@ -108,6 +132,7 @@ private:
     std::shared_ptr<const AudioBuffer> buffer_;         // a clip made in memory: its samples
     std::string path_;                                  // an opened clip: its file
     mutable std::weak_ptr<const AudioBuffer> decoded_;  // an opened clip: what its holders share
+    mutable std::weak_ptr<DecodeJob> pending_;          // an opened clip: its latest prefetch
 };
 
 }  // namespace platform

@@ -23,7 +23,8 @@ public:
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
     // Setting a clip (even the same one) stops the player and rewinds it. Null clears it. The player
-    // holds the clip's samples from here on, so an opened clip decodes now if nobody holds them yet.
+    // holds the clip's samples from here on, so an opened clip decodes now if nobody holds them yet
+    // (or waits for its prefetch to finish them; see clip_decoder.h).
     void set_clip(std::shared_ptr<const AudioClip> clip);
     const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
     // The samples held for the clip; null without a clip or without a voice.

@@ -3,8 +3,8 @@
 // object wakes are kept and applied when its player is made; a copy of a template copies the
 // settings, not the playback. With play-on-start set, enabling the component starts the clip;
 // disabling it stops the clip. Setting a clip makes its samples ready (an opened clip decodes then, on
-// the main thread), so play() never decodes; the source holds them until its clip changes or it is
-// destroyed.
+// the main thread, unless a prefetch has them ready), so play() never decodes; the source holds them
+// until its clip changes or it is destroyed.
 #include <memory>
 
 #include "platform/audio/audio_player.h"

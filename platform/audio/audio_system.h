@@ -2,9 +2,14 @@
 // The engine's audio: one output device per engine (the null device unless the program opens a real
 // one), advanced every frame by the real frame time, so songs keep playing at their own speed
 // whatever the game's time scale. The listener's pause and volume apply to every source.
+//
+// Its clip decoder decodes in the background when the engine runs on a real clock; on the simulated
+// clock it stays synchronous, so that tests and headless runs repeat frame for frame (a background
+// decode would be done after a number of frames that depends on the machine).
 #include <memory>
 
 #include "platform/audio/audio_device.h"
+#include "platform/audio/clip_decoder.h"
 #include "platform/audio/null_audio_device.h"
 #include "platform/core/engine.h"
 
@@ -12,7 +17,10 @@ namespace platform {
 
 class AudioSystem final : public EngineSystem {
 public:
-    explicit AudioSystem(Engine&) : device_(std::make_unique<NullAudioDevice>()) {}
+    explicit AudioSystem(Engine& engine)
+        : device_(std::make_unique<NullAudioDevice>()),
+          decoder_(std::make_unique<ClipDecoder>(engine.sim_clock() ? ClipDecoder::Mode::synchronous
+                                                                    : ClipDecoder::Mode::background)) {}
 
     // Sources made after this call play on `device`; call it before the first scene opens.
     void use_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
@@ -25,10 +33,20 @@ public:
     void set_listener_volume(float volume) { device_->mixer()->set_volume(volume); }  // 0 to 1
     float listener_volume() const { return device_->mixer()->volume(); }
 
-    void frame(float, float unscaled_dt) override { device_->advance(unscaled_dt); }
+    // Decodes clips ahead of their use (see clip_decoder.h); its mode can be changed at any time.
+    ClipDecoder& decoder() { return *decoder_; }
+    // Replaces the decoder (tests hold its worker); decodes the old one had not started are left to
+    // the players that take them.
+    void use_decoder(std::unique_ptr<ClipDecoder> decoder) { decoder_ = std::move(decoder); }
+
+    void frame(float, float unscaled_dt) override {
+        device_->advance(unscaled_dt);
+        decoder_->update();
+    }
 
 private:
     std::unique_ptr<AudioDevice> device_;
+    std::unique_ptr<ClipDecoder> decoder_;
 };
 
 }  // namespace platform

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "level_fixture.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/audio_test_util.h"
 #include "platform/prefs/preference_store.h"
 
 namespace {
@@ -81,6 +85,43 @@ TEST_F(CoreLevelTest, PreparationPlacesTheObjectAndTheFirstTapStartsSongAndTrave
     EXPECT_EQ(level->_lostPoint, 4);
     EXPECT_NEAR(camera->transform().local_position().x, user_pos().x, 1e-5);
     EXPECT_FLOAT_EQ(camera->transform().local_position().y, 8);
+}
+
+// A song opened from a file decodes on the audio worker, as in the window: the preparation builds
+// the path meanwhile and then waits frames for the song instead of decoding it within one frame.
+TEST_F(CoreLevelTest, ThePreparationWaitsFramesForASongDecodingOnTheWorker) {
+    write_level(straight);
+    const std::string song = (content / "song.wav").string();
+    ASSERT_TRUE(platform::test::write_sound_file(song, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, sample_rate,
+                                                 sample_rate * 20, [](int, int) { return 0.25f; }));
+    level->_clipLevel = platform::AudioClip::open(song).clip;
+    ASSERT_TRUE(level->_clipLevel);
+    auto gate = std::make_shared<platform::test::DecodeGate>();
+    engine.system<platform::AudioSystem>().use_decoder(std::make_unique<platform::ClipDecoder>(
+        platform::ClipDecoder::Mode::background, platform::test::DecodeGate::hook(gate)));
+
+    gate->hold(song);
+    level_object->set_active(true);
+    engine.run_frames(60);  // far longer than the preparation takes with its song at hand
+    EXPECT_EQ(level->last_build_status(), track_status::built);
+    EXPECT_FALSE(level->_inGame);
+    ASSERT_TRUE(level->_player);
+    EXPECT_EQ(level->_player->clip(), nullptr);  // not given the song yet
+
+    gate->open();
+    for (int i = 0; i < 5000 && !level->_inGame; ++i) {
+        engine.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(level->_inGame);
+    EXPECT_EQ(level->_player->clip(), level->_clipLevel);
+    EXPECT_EQ(gate->decoded(), std::vector<std::string>{song});  // decoded once, by the worker
+    EXPECT_FALSE(level->last_prepare_failed());
+    tap();
+    engine.run_frames(30);
+    EXPECT_TRUE(level->_player->is_playing());
+    EXPECT_NEAR(level->_player->time(), 0.5, 1.0 / 60);
+    EXPECT_NEAR(user_pos().x, 4.0f, 1e-3);
 }
 
 TEST_F(CoreLevelTest, TapsAreIgnoredUnlessTheLevelIsInPlayAndTheSetFlagIsOn) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "carousel_fixture.h"
 #include "game/core_level.h"
 #include "game/core_panel.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/audio_test_util.h"
 
 namespace carousel_testing {
 namespace {
@@ -91,6 +95,74 @@ TEST_F(CarouselTest, SetStateCirPlaysTheChosenCardsSongFromItsBeginning) {
     catalogue->_setStateCir();
     EXPECT_TRUE(preview->is_playing());
     EXPECT_EQ(preview->clip(), clips[6]);
+}
+
+// Previews opened from files and decoded on the worker, as in the window: a card change never waits
+// for a decode; the chosen card's preview starts from its beginning in the first frame it is ready,
+// the neighbours' are decoded ahead and the rest let go.
+TEST_F(CarouselTest, PreviewsDecodeAheadAndStartOnceTheirSamplesAreReady) {
+    build();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 9; ++i) {
+        paths.push_back((dir / ("preview" + std::to_string(i) + ".wav")).string());
+        ASSERT_TRUE(platform::test::write_sound_file(paths.back(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000,
+                                                     16000, [i](int, int) { return 0.1f * float(i + 1); }));
+        clips[std::size_t(i)] = platform::AudioClip::open(paths.back()).clip;
+        ASSERT_NE(clips[std::size_t(i)], nullptr);
+    }
+    catalogue->_clips = clips;
+    auto gate = std::make_shared<platform::test::DecodeGate>();
+    engine->system<platform::AudioSystem>().use_decoder(std::make_unique<platform::ClipDecoder>(
+        platform::ClipDecoder::Mode::background, platform::test::DecodeGate::hook(gate)));
+    const auto frames_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            engine->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    const auto resident = [&](std::initializer_list<int> which) {
+        std::string r;
+        for (int i : which) r += clips[std::size_t(i)]->resident() ? '1' : '0';
+        return r;
+    };
+
+    gate->hold(paths[0]);
+    engine->step();  // the catalogue starts on card 0, whose decode the worker holds
+    EXPECT_FALSE(preview->is_playing());
+    engine->run_frames(5);
+    EXPECT_FALSE(preview->is_playing());
+    gate->open();
+    ASSERT_TRUE(frames_until([&] { return preview->is_playing(); }));
+    EXPECT_EQ(preview->clip(), clips[0]);
+    EXPECT_LE(preview->time_samples(), 125);  // started in the frame just run: from the beginning
+    ASSERT_TRUE(frames_until([&] { return clips[1]->resident(); }));  // the neighbour, ahead
+    EXPECT_EQ(resident({0, 1, 2, 8}), "1100");
+
+    // a decoded neighbour plays at once
+    reCenter_cards::_currentScene = 1;
+    catalogue->_setStateCir();
+    EXPECT_TRUE(preview->is_playing());
+    EXPECT_EQ(preview->clip(), clips[1]);
+    EXPECT_EQ(preview->time_samples(), 0);
+
+    // a card far away: the previous song stops at once, the new one starts when decoded
+    gate->hold(paths[5]);
+    reCenter_cards::_currentScene = 5;
+    catalogue->_setStateCir();
+    EXPECT_FALSE(preview->is_playing());
+    gate->wait_started();
+    engine->run_frames(3);
+    EXPECT_FALSE(preview->is_playing());
+    gate->open();
+    ASSERT_TRUE(frames_until([&] { return preview->is_playing(); }));
+    EXPECT_EQ(preview->clip(), clips[5]);
+    EXPECT_LE(preview->time_samples(), 125);
+    ASSERT_TRUE(frames_until([&] { return clips[4]->resident() && clips[6]->resident(); }));
+    EXPECT_EQ(resident({0, 1, 2, 4, 5, 6}), "000111");  // only the chosen card and its neighbours
+    const auto decoded = gate->decoded();
+    EXPECT_EQ(std::count(decoded.begin(), decoded.end(), paths[5]), 1);  // each decoded once
+    EXPECT_EQ(std::count(decoded.begin(), decoded.end(), paths[1]), 1);
 }
 
 TEST_F(CarouselTest, AMissingPreviewClipSilencesThePreviewAndSaysWhich) {

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,5 +73,56 @@ inline float chord(int frame, int channel, int rate) {
     return static_cast<float>(0.45 * std::sin(2 * M_PI * (440.0 + 110 * channel) * t) +
                               0.3 * std::sin(2 * M_PI * 1234.5 * t));
 }
+
+// A ClipDecoder's hook that holds its worker at the start of one file's decode until opened, and
+// records every decode the worker starts.
+class DecodeGate {
+public:
+    std::function<void(const std::string&)> hook() {
+        return [this](const std::string& path) { on_decode(path); };
+    }
+    // For a decoder that may outlive the scope that made the gate.
+    static std::function<void(const std::string&)> hook(std::shared_ptr<DecodeGate> gate) {
+        return [gate = std::move(gate)](const std::string& path) { gate->on_decode(path); };
+    }
+    void hold(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        held_ = path;
+        open_ = false;
+        started_ = false;
+    }
+    void wait_started() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return started_; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    std::vector<std::string> decoded() const {
+        std::lock_guard lock(mutex_);
+        return decoded_;
+    }
+
+private:
+    void on_decode(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        decoded_.push_back(path);
+        if (path != held_) return;
+        started_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string held_;
+    bool open_ = true;
+    bool started_ = false;
+    std::vector<std::string> decoded_;
+};
 
 }  // namespace platform::test
