@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
     long frames = 360;
     double fps = 60;
     int every = 1;
-    cli.add_flag("--headless", headless,
-                 "run without a window, on the simulated clock");
+    cli.add_flag("--headless", headless, "run without a window, on the simulated clock");
     cli.add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
     cli.add_option("--fps", fps, "simulated frames per second")->check(CLI::Range(1.0, 1000.0));
     cli.add_option("--every", every, "print every Nth frame (frames with an event always print)")
@@ -77,16 +76,19 @@ int main(int argc, char** argv) {
     cli.add_option("--report", report_file, "with --level: write the run's report (JSON) to FILE")
         ->option_text("FILE");
     app::window_options window;
-    cli.add_option("--screenshot", window.screenshot, "in the window: write a PNG of it after --after seconds, then quit")
+    cli.add_option("--screenshot", window.screenshot,
+                   "in the window: write a PNG of it after --after seconds, then quit")
         ->option_text("FILE");
     cli.add_option("--after", window.screenshot_after, "with --screenshot: seconds after start (default 3)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--fullscreen", window.window.fullscreen, "in the window: start full screen (F11 toggles)");
     std::string window_size;
-    cli.add_option("--window-size", window_size, "in the window: its size in points, WIDTHxHEIGHT (default 540x960)")
+    cli.add_option("--window-size", window_size,
+                   "in the window: its size in points, WIDTHxHEIGHT (default 540x960)")
         ->option_text("WxH");
-    cli.add_flag("--no-vsync", [&](std::int64_t) { window.window.vsync = false; },
-                 "in the window: do not wait for the display's refresh (frames paced to --fps)");
+    cli.add_flag(
+        "--no-vsync", [&](std::int64_t) { window.window.vsync = false; },
+        "in the window: do not wait for the display's refresh (frames paced to --fps)");
     CLI11_PARSE(cli, argc, argv);
     run.seconds = seconds;
     // the bridges read these as settings, so the environment (MR_NATIVE_HOST, MR_NATIVE_LOG) works too
@@ -127,8 +129,9 @@ int main(int argc, char** argv) {
         window.load_menu = false;
         auto opened = app::window_game::open(engine, window);
         if (!opened.game) {
-            std::cerr << "cannot open the game's window: " << opened.error
-                      << "\n(no display? `mosaic-realm --headless --level Spring --autoplay` plays without one)\n";
+            std::cerr
+                << "cannot open the game's window: " << opened.error
+                << "\n(no display? `mosaic-realm --headless --level Spring --autoplay` plays without one)\n";
             return 1;
         }
         app::start_plugins(engine);

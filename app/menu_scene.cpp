@@ -25,7 +25,6 @@
 #include "game/state_ground.h"
 #include "game/water_simple_script.h"
 #include "platform/audio/audio_source.h"
-#include "sdk/foundation/button_logger.h"
 #include "platform/base/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -43,6 +42,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "sdk/foundation/button_logger.h"
 
 namespace app {
 
@@ -71,6 +71,32 @@ std::shared_ptr<const AudioClip> load_clip(const Resources& resources, std::stri
     Log::instance().error("no audio for \"" + std::string(path) +
                           "\" (.ogg, .flac or .wav) in the content folders");
     return nullptr;
+}
+
+Vec2 card_size(Vec2 screen) {
+    // Cards a little narrower than the screen's own shape, so the carousel spaces them one screen
+    // width apart and shows one card at a time; on a landscape screen they keep the upright shape
+    // of their pictures (2 : 3).
+    const float h = screen.y * 0.7f * 0.9f;
+    return {std::min(screen.x * 0.65f, h * std::min(2.0f / 3.0f, screen.x / screen.y * 0.999f)), h};
+}
+
+void menu_screen_fit::start() { laid_out_ = engine().system<EventSystem>().screen_size(); }
+
+void menu_screen_fit::update() {
+    const Vec2 screen = engine().system<EventSystem>().screen_size();
+    if (screen == laid_out_ || screen.x <= 0 || screen.y <= 0) return;
+    laid_out_ = screen;
+    auto* carousel = game_object().get_component<scroll_myNew>();
+    if (!carousel) return;
+    const Vec2 card = card_size(screen);
+    for (const auto& image : carousel->bttn) {
+        if (!image) continue;
+        rect_transform_of(image->game_object()).set_size_delta(card);
+        if (auto* fit = image->game_object().get_component<AspectRatioFitter>())
+            fit->set_aspect_ratio(card.x / card.y);
+    }
+    carousel->screen_changed();
 }
 
 void point_level_at(core_level& controller, std::string_view level, const Resources& resources) {
@@ -353,6 +379,7 @@ void build_menu_scene(Engine& e) {
     auto& canvas_object = create_ui_object(e, "Canvas");
     canvas_object.add_component<Canvas>();
     auto& carousel = canvas_object.add_component<scroll_myNew>();
+    canvas_object.add_component<menu_screen_fit>();
     auto& panel_object = cover(e, "core_panel", canvas_object);
     auto& panel = panel_object.add_component<core_panel>();
 
@@ -365,11 +392,8 @@ void build_menu_scene(Engine& e) {
     auto& strip = widget(e, "strip", area, {0.5f, 0}, {0.5f, 1}, {0, 0}, {0, 0});
     auto& center = at(e, "center", area, {0.5f, 0.5f}, {10, 10});
     std::vector<Ref<Image>> cards;
-    // Cards a little narrower than the screen's own shape, so the carousel spaces them one screen
-    // width apart and shows one card at a time.
-    // On a landscape screen they keep the upright shape of their pictures (2 : 3).
-    const float card_h = screen.y * 0.7f * 0.9f;
-    const float card_w = std::min(screen.x * 0.65f, card_h * std::min(2.0f / 3.0f, screen.x / screen.y * 0.999f));
+    const Vec2 card = card_size(screen);
+    const float card_w = card.x, card_h = card.y;
     for (int i = 0; i < card_count; ++i) {
         auto& card = at(
             e, i < 8 ? std::string("card ") + level_names[static_cast<std::size_t>(i)] : "card coming soon",

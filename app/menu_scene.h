@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/core/component.h"
 #include "platform/core/engine.h"
 
 class core_level;
@@ -41,6 +42,21 @@ std::shared_ptr<const platform::AudioClip> load_clip(const platform::Resources& 
 // (audio/<level>) and its best-result key. Used by the scene for every card and by the runner for a
 // level that is not in the catalogue.
 void point_level_at(core_level& controller, std::string_view level, const platform::Resources& resources);
+
+// The size of a carousel card on a screen of `screen` pixels: upright (2 : 3 at most, and a little
+// narrower than the screen's own shape, so the carousel shows one card at a time).
+platform::Vec2 card_size(platform::Vec2 screen);
+
+// On the scene's canvas: when the screen changes size (the window turned from portrait to
+// landscape), the cards take their size for the new screen and the carousel spaces them again.
+class menu_screen_fit : public platform::ComponentOf<menu_screen_fit> {
+public:
+    void start() override;
+    void update() override;
+
+private:
+    platform::Vec2 laid_out_{0, 0};
+};
 
 // Builds the scene's objects into the engine's active scene.
 void build_menu_scene(platform::Engine& engine);

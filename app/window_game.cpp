@@ -55,9 +55,8 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     game->textures_ = std::make_unique<platform::GlTextureCache>();
     platform::set_picture_pixels(platform::PicturePixels::decode);
     game->renderer_ = std::make_unique<platform::SceneRenderer>(
-        *game->textures_, [&engine](const std::string& name) {
-            return platform::load_texture(engine.resources(), name);
-        });
+        *game->textures_,
+        [&engine](const std::string& name) { return platform::load_texture(engine.resources(), name); });
     game->layer_ = std::make_unique<platform::ImGuiLayer>(*game->window_, *game->textures_);
     // pictures the immediate-mode items name (the console's check boxes) are the textures their
     // owners put in the engine's asset cache under that name
@@ -69,7 +68,8 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     engine.set_gui(game->gui_.get());
     game->input_ = std::make_unique<platform::WindowInput>(*game->window_, engine);
     game->input_->sync_screen_size();
-    if (options.sound) game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
+    if (options.sound)
+        game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
 
     // the log console, asked for by six taps on the menu's hidden corner button
     auto& console = engine.create_object("VoxLogger");
@@ -173,8 +173,9 @@ std::string window_game::frame_summary() const {
     const auto& t = frame_times_;
     if (t.count == 0) return "no frames";
     char line[160];
-    std::snprintf(line, sizeof line, "%ld frames, %.1f ms a frame on average, longest %.1f ms, %ld over 25 ms",
-                  t.count, 1000 * t.total / static_cast<double>(t.count), 1000 * t.longest, t.late);
+    std::snprintf(line, sizeof line,
+                  "%ld frames, %.1f ms a frame on average, longest %.1f ms, %ld over 25 ms", t.count,
+                  1000 * t.total / static_cast<double>(t.count), 1000 * t.longest, t.late);
     return line;
 }
 

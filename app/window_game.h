@@ -34,8 +34,8 @@ class autoplay;
 
 struct window_options {
     platform::WindowOptions window;
-    bool autoplay = false;  // a bot taps in every level that is played
-    std::string level;      // chosen on the carousel at start and played; empty: the menu waits
+    bool autoplay = false;             // a bot taps in every level that is played
+    std::string level;                 // chosen on the carousel at start and played; empty: the menu waits
     std::filesystem::path screenshot;  // a PNG of the window, written once after `screenshot_after`
     double screenshot_after = 3;       // seconds of the engine's clock after start
     bool quit_after_screenshot = true;

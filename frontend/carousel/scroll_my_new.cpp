@@ -34,6 +34,14 @@ void scroll_myNew::awake() { register_method("_lostCard", &scroll_myNew::_lostCa
 
 void scroll_myNew::start() { layout(); }
 
+void scroll_myNew::screen_changed() {
+    if (!_isInit) return;  // the first layout, at start, finds the screen as it is then
+    const int start = startButton;
+    startButton = minButtonNum + 1;
+    layout();
+    startButton = start;
+}
+
 void scroll_myNew::layout() {
     // the spacing is measured between the first two cards
     const bool cards_set = std::all_of(bttn.begin(), bttn.end(), [](const auto& c) { return bool(c); });

@@ -73,6 +73,9 @@ public:
     // The binding is part of the trigger's settings, so copies of the scene keep it.
     void bind_drag_area(platform::EventTrigger& area);
 
+    // The screen changed size: the cards are spaced for it again, the strip staying on the chosen card.
+    void screen_changed();
+
     void remap_references(const platform::ObjectRemap& remap) override;
 
 private:

@@ -18,6 +18,25 @@ RenderGrid::Range RenderGrid::range_of(const Bounds& b) const {
     return {coord(lo.x), coord(lo.z), coord(hi.x), coord(hi.z)};
 }
 
+RenderGrid::Cell& RenderGrid::cell_at(std::uint64_t k) {
+    const auto [it, made] = index_.try_emplace(k, std::uint32_t(cells_.size()));
+    if (made) cells_.push_back(Cell{k, {}, {}, false});
+    return cells_[it->second];
+}
+
+void RenderGrid::erase_cell(std::uint64_t k) {
+    const auto it = index_.find(k);
+    if (it == index_.end()) return;
+    // the last column takes the freed place
+    const std::uint32_t at = it->second;
+    index_.erase(it);
+    if (at + 1 != cells_.size()) {
+        cells_[at] = std::move(cells_.back());
+        index_[cells_[at].key] = at;
+    }
+    cells_.pop_back();
+}
+
 void RenderGrid::add_to_cells(std::uint32_t id, Entry& e) {
     const bool finite = std::isfinite(e.bounds.center.x) && std::isfinite(e.bounds.center.z) &&
                         std::isfinite(e.bounds.extents.x) && std::isfinite(e.bounds.extents.z);
@@ -28,7 +47,7 @@ void RenderGrid::add_to_cells(std::uint32_t id, Entry& e) {
     }
     for (std::int32_t x = e.range.x0; x <= e.range.x1; ++x)
         for (std::int32_t z = e.range.z0; z <= e.range.z1; ++z) {
-            Cell& c = cells_[key(x, z)];
+            Cell& c = cell_at(key(x, z));
             if (c.ids.empty())
                 c.box = e.bounds;
             else if (!c.box_stale)
@@ -44,17 +63,17 @@ void RenderGrid::remove_from_cells(std::uint32_t id, const Entry& e) {
     }
     for (std::int32_t x = e.range.x0; x <= e.range.x1; ++x)
         for (std::int32_t z = e.range.z0; z <= e.range.z1; ++z) {
-            auto it = cells_.find(key(x, z));
-            if (it == cells_.end()) continue;
-            auto& ids = it->second.ids;
+            Cell* c = find_cell(key(x, z));
+            if (!c) continue;
+            auto& ids = c->ids;
             if (auto at = std::find(ids.begin(), ids.end(), id); at != ids.end()) {
                 *at = ids.back();
                 ids.pop_back();
             }
             if (ids.empty())
-                cells_.erase(it);
+                erase_cell(c->key);
             else
-                it->second.box_stale = true;
+                c->box_stale = true;
         }
 }
 
@@ -91,7 +110,8 @@ void RenderGrid::update(std::uint32_t id, const Bounds& box) {
     if (r == e.range && !e.oversized && finite) {
         e.bounds = box;
         for (std::int32_t x = r.x0; x <= r.x1; ++x)
-            for (std::int32_t z = r.z0; z <= r.z1; ++z) cells_[key(x, z)].box_stale = true;
+            for (std::int32_t z = r.z0; z <= r.z1; ++z)
+                if (Cell* c = find_cell(key(x, z))) c->box_stale = true;
         return;
     }
     remove_from_cells(id, e);

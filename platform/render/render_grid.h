@@ -6,7 +6,9 @@
 //
 // Only occupied columns exist. A query visits the columns under its area, or every occupied column
 // when that is fewer (a camera with a very far clip plane): its cost follows the area looked at and
-// the boxes found there, not the number of boxes elsewhere. Boxes spanning many columns (a ground
+// the boxes found there, not the number of boxes elsewhere. The occupied columns lie side by side in
+// one array, so walking all of them (the far camera of a long level, every frame) costs a few
+// nanoseconds a column rather than a cache miss each. Boxes spanning many columns (a ground
 // plane, a sea) are kept aside and offered to every query.
 #include <algorithm>
 #include <cstdint>
@@ -50,6 +52,7 @@ private:
         Bounds bounds;
     };
     struct Cell {
+        std::uint64_t key = 0;  // its column, as key(x, z)
         std::vector<std::uint32_t> ids;
         Bounds box;
         bool box_stale = false;  // recomputed before the next test (boxes inside moved or left)
@@ -71,6 +74,12 @@ private:
             return std::size_t(k);
         }
     };
+    Cell& cell_at(std::uint64_t k);  // made when missing
+    Cell* find_cell(std::uint64_t k) {
+        const auto it = index_.find(k);
+        return it == index_.end() ? nullptr : &cells_[it->second];
+    }
+    void erase_cell(std::uint64_t k);
     void add_to_cells(std::uint32_t id, Entry& e);
     void remove_from_cells(std::uint32_t id, const Entry& e);
     void refresh(Cell& c) const;
@@ -84,7 +93,8 @@ private:
 
     float cell_;
     float inv_cell_;
-    std::unordered_map<std::uint64_t, Cell, KeyHash> cells_;
+    std::vector<Cell> cells_;                                       // the occupied columns, in no order
+    std::unordered_map<std::uint64_t, std::uint32_t, KeyHash> index_;  // column key -> its place in cells_
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> oversized_;
     std::vector<std::uint32_t> seen_;
@@ -110,15 +120,15 @@ void RenderGrid::query(const Bounds& area, CellTest&& cell_test, Fn&& fn) {
         if (first_visit(id, stamp)) fn(id);
     const Range r = range_of(area);
     if (r.count() > std::int64_t(cells_.size())) {
-        for (auto& [k, cell] : cells_) {
-            const auto x = std::int32_t(std::uint32_t(k >> 32)), z = std::int32_t(std::uint32_t(k));
+        for (Cell& cell : cells_) {
+            const auto x = std::int32_t(std::uint32_t(cell.key >> 32)), z = std::int32_t(std::uint32_t(cell.key));
             if (x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1) visit(cell, stamp, cell_test, fn);
         }
         return;
     }
     for (std::int32_t x = r.x0; x <= r.x1; ++x)
         for (std::int32_t z = r.z0; z <= r.z1; ++z)
-            if (auto it = cells_.find(key(x, z)); it != cells_.end()) visit(it->second, stamp, cell_test, fn);
+            if (Cell* cell = find_cell(key(x, z))) visit(*cell, stamp, cell_test, fn);
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, made current on the main
-// thread. The first window starts SDL's video subsystem, which stays up for the process; everything that draws (the 3D
-// view, the interface) draws into its context between frames and the loop calls swap().
+// thread. The first window starts SDL's video subsystem, which stays up for the process; everything that
+// draws (the 3D view, the interface) draws into its context between frames and the loop calls swap().
 //
 // Sizes: the window's size is in screen points (what SDL's mouse coordinates use); the drawable
 // size is in pixels (what OpenGL draws into). They differ on high-density screens.

@@ -130,7 +130,8 @@ protected:
     };
     Box box_of(const GameObject& o, const Texture& shot) const {
         const auto c = platform::rect_transform_of(const_cast<GameObject&>(o)).world_corners();
-        const float sx = static_cast<float>(shot.width) / 1080.0f, sy = static_cast<float>(shot.height) / 1920.0f;
+        const float sx = static_cast<float>(shot.width) / 1080.0f,
+                    sy = static_cast<float>(shot.height) / 1920.0f;
         Box b{static_cast<int>(c[0].x * sx), static_cast<int>((1920.0f - c[2].y) * sy),
               static_cast<int>(c[2].x * sx), static_cast<int>((1920.0f - c[0].y) * sy)};
         b.x0 = std::clamp(b.x0, 0, shot.width - 1);
@@ -154,7 +155,8 @@ protected:
     static std::size_t colours(const Texture& shot) {
         std::set<int> seen;
         for (std::size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
-            seen.insert((shot.pixels[i] >> 4) << 8 | (shot.pixels[i + 1] >> 4) << 4 | (shot.pixels[i + 2] >> 4));
+            seen.insert((shot.pixels[i] >> 4) << 8 | (shot.pixels[i + 1] >> 4) << 4 |
+                        (shot.pixels[i + 2] >> 4));
         return seen.size();
     }
 

@@ -4,12 +4,12 @@
 // Frames run on the simulated clock, so the run is the same on any machine.
 #include "frontend/localizator.h"
 #include "platform/base/settings.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "sdk/events/ad.h"
 #include "sdk/events/sdk_menu.h"
 #include "sdk/events/vox_events.h"
 #include "sdk/foundation/vox_logger_console.h"
-#include "platform/render/camera.h"
-#include "platform/render/mesh_renderer.h"
 #include "window_fixture.h"
 
 namespace {
@@ -54,8 +54,8 @@ TEST_F(WindowGame, AMouseChoosesTheCardTheBotPlaysItAndTheScreenshotsShowIt) {
 
     // the play button, clicked; the bot takes over from the starting tap
     mouse_click(object("Canvas/menuPanel/playBtn"));
-    ASSERT_TRUE(frames_until([&] { return level()._isDoneCreateMap && level()._inGame && !level()._FirstClick; },
-                             600));
+    ASSERT_TRUE(frames_until(
+        [&] { return level()._isDoneCreateMap && level()._inGame && !level()._FirstClick; }, 600));
     ASSERT_TRUE(frames_until([&] { return tile() >= 6; }, 300));
 
     // in play: the tiles ahead are drawn in the level's tile colour where the camera puts them
@@ -84,7 +84,8 @@ TEST_F(WindowGame, AMouseChoosesTheCardTheBotPlaysItAndTheScreenshotsShowIt) {
     }
     EXPECT_GE(seen, 3) << "the tiles ahead are not in view";
     EXPECT_EQ(matched, seen);
-    EXPECT_GT(ink(play, box_of(object("Canvas/gamePanel/progressDisplay"), play)), 0.01) << "no progress shown";
+    EXPECT_GT(ink(play, box_of(object("Canvas/gamePanel/progressDisplay"), play)), 0.01)
+        << "no progress shown";
 
     // the end of the run: the title and the score on the end-of-run panel
     ASSERT_TRUE(frames_until([&] { return shown(panel()._winnerPanel) && !level()._inGame; }, 900));
@@ -106,7 +107,9 @@ namespace {
 using window_testing::Texture;
 
 // A Gui rectangle's centre (top-left pixels) as a screen point (lower-left pixels).
-platform::Vec2 gui_centre(const platform::Rect& r) { return {r.x + r.width / 2, 1920 - (r.y + r.height / 2)}; }
+platform::Vec2 gui_centre(const platform::Rect& r) {
+    return {r.x + r.width / 2, 1920 - (r.y + r.height / 2)};
+}
 
 TEST_F(WindowGame, TheDebugMenuAndTheLogConsoleWorkWithTheMouseAndKeys) {
     platform::settings::set("console_access_code", "w1ndow:Test");
@@ -123,11 +126,13 @@ TEST_F(WindowGame, TheDebugMenuAndTheLogConsoleWorkWithTheMouseAndKeys) {
     const Texture shown = screenshot("debug_menu");
     const auto& title = menu.Current()->MenuRect;
     EXPECT_GT(ink(shown, {static_cast<int>(title.x / 3), static_cast<int>(title.y / 3),
-                          static_cast<int>((title.x + title.width) / 3), static_cast<int>((title.y + title.height) / 3)}),
+                          static_cast<int>((title.x + title.width) / 3),
+                          static_cast<int>((title.y + title.height) / 3)}),
               0.005)
         << "the menu's title box shows no text";
     const auto& buttons = menu.Current()->buttons;
-    const auto ad = std::find_if(buttons.begin(), buttons.end(), [](const auto& b) { return b.text == "AD API"; });
+    const auto ad =
+        std::find_if(buttons.begin(), buttons.end(), [](const auto& b) { return b.text == "AD API"; });
     ASSERT_NE(ad, buttons.end());
     mouse_click(gui_centre(ad->rect));
     frames(1);
@@ -202,6 +207,35 @@ TEST_F(JvmWindowGame, ARewardedVideoOfTheHostCoversTheGameForItsDuration) {
     for (std::size_t i = 0; i + 3 < after.pixels.size(); i += 4)
         dark_after += (after.pixels[i] + after.pixels[i + 1] + after.pixels[i + 2]) < 3 * 40;
     EXPECT_LT(dark_after, dark) << "the cover stayed after the video";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowGame, TurningTheWindowToLandscapeLaysTheMenuOutForIt) {
+    open_window(false);
+    ASSERT_TRUE(game);
+    frames(3);
+    SDL_SetWindowSize(game->window().sdl_window(), window_h, window_w);
+    frames(20);
+    // the screen keeps its short side of 1080 pixels
+    EXPECT_EQ(engine.system<platform::EventSystem>().screen_size(), platform::Vec2(1920, 1080));
+    const auto card =
+        platform::rect_transform_of(object("Canvas/menuPanel/carouselArea/strip/card Spring")).rect();
+    EXPECT_NEAR(card.width / card.height, 2.0f / 3.0f, 1e-3) << "the card lost its upright shape";
+    EXPECT_NEAR(carousel().bttnDistanceWorld, 1920, 1) << "cards are not a screen apart";
+    const auto shot = screenshot("landscape");
+    ASSERT_EQ(shot.width, window_h);
+    // one card in view: the strips left and right of it show the menu's plain background
+    for (const int x : {20, shot.width - 20}) {
+        std::set<int> seen;
+        for (int y = shot.height / 4; y < shot.height * 3 / 4; ++y) {
+            const auto* p = pixel(shot, x, y);
+            seen.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+        }
+        EXPECT_LE(seen.size(), 2u) << "a neighbouring card shows at x = " << x;
+    }
 }
 
 }  // namespace

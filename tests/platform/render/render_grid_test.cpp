@@ -65,6 +65,23 @@ TEST(RenderGrid, QueriesFindExactlyWhatAPlainScanFinds) {
     EXPECT_EQ(grid.occupied_cells(), 0u);
 }
 
+TEST(RenderGrid, ColumnsEmptiedAndRefilledKeepTheRestFindable) {
+    // a row of columns, one box each; emptying columns in the middle and at the ends moves others
+    // into their places
+    RenderGrid grid(8);
+    constexpr std::uint32_t n = 12;
+    for (std::uint32_t id = 0; id < n; ++id) grid.insert(id, {{8.0f * float(id) + 4, 0, 4}, {1, 1, 1}});
+    for (const std::uint32_t id : {0u, 5u, 11u, 6u}) grid.erase(id);
+    grid.insert(5, {{8.0f * 5 + 4, 0, 4}, {1, 1, 1}});
+    grid.update(3, {{8.0f * 3 + 4, 0, 12}, {1, 1, 1}});  // to the next row
+    EXPECT_EQ(grid.occupied_cells(), 9u);
+    const std::set<std::uint32_t> want{1, 2, 3, 4, 5, 7, 8, 9, 10};
+    // one wide area walks every column; one narrow area per box looks up its own
+    EXPECT_EQ(found(grid, {{0, 0, 0}, {5000, 10, 5000}}), want);
+    for (const std::uint32_t id : want)
+        EXPECT_EQ(found(grid, grid.bounds(id)), (std::set<std::uint32_t>{id})) << id;
+}
+
 TEST(RenderGrid, BoxesFarOutOrNotFiniteAreStillFound) {
     RenderGrid grid;
     const float inf = std::numeric_limits<float>::infinity();
