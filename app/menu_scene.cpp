@@ -296,7 +296,12 @@ core_level& build_level(Engine& e, int index, const shared_parts& shared) {
     trigger.set_size({0.6f, 4, 0.6f});
     trigger.set_trigger(true);
     for (const char* part : {"glow", "sparks"}) {
-        auto& ps = e.create_object(part, &marker).add_component<ParticleSystem>();
+        auto& effect = e.create_object(part, &marker);
+        // The burst sets the sparks' start size to 30 and speed to 12: the sparks' object is scaled
+        // down so that they come out 1.5 units wide at 0.6 units a second, a glow around the tile
+        // rather than a screen of yellow.
+        if (std::string_view(part) == "sparks") effect.transform().set_local_scale({0.05f, 0.05f, 0.05f});
+        auto& ps = effect.add_component<ParticleSystem>();
         ps.main.start_lifetime = MinMax(0.5f, 1);
         ps.main.start_speed = MinMax(0.5f, 1.5f);
         ps.main.start_size = MinMax(0.1f, 0.3f);
@@ -361,11 +366,14 @@ void build_menu_scene(Engine& e) {
     auto& scenery = e.create_object("scenery");
     auto& water = e.create_object("water", &scenery);
     water.transform().set_local_position({0, -6, 0});
-    water.transform().set_local_scale({40, 1, 40});
+    // wide enough to lie under the longest path (about 1,400 tiles out along x and z), its
+    // texture repeating every 400 units
+    water.transform().set_local_scale({600, 1, 600});
     auto& water_look = water.add_component<MeshRenderer>();
     water_look.set_mesh(Mesh::plane());
     auto water_material = Material::make("water", ShaderKind::unlit, {0.2f, 0.45f, 0.7f, 1});
     water_material->main_texture = "water";
+    water_material->main_texture_scale = {15, 15};
     water_look.set_shared_material(water_material);
     auto& waves = water.add_component<WaterSimpleScript>();
     waves.rend = &water_look;

@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,9 +66,6 @@
 #include "sdk/foundation/vox_parse_json_config.h"
 #include "tests/support/virtual_display.h"
 
-#include <chrono>
-#include <cstdio>
-#define TRACE(what) std::fprintf(stderr, "TRACE %s %.2f s wall, frame %ld\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(), static_cast<long>(engine_->time().frame_count))
 namespace {
 
 using platform::Vec2;
@@ -145,8 +141,7 @@ public:
         std::filesystem::remove_all(folder_);
         for (const char* sub : {"midi", "maps"}) std::filesystem::create_directories(folder_ / sub);
         const std::string name = app::level_names.at(card);
-        std::ofstream(folder_ / "midi" / (name + ".txt"), std::ios::binary)
-            << note_track_text(tiles);
+        std::ofstream(folder_ / "midi" / (name + ".txt"), std::ios::binary) << note_track_text(tiles);
         std::ofstream(folder_ / "maps" / ("state_ground" + name + ".txt"), std::ios::binary)
             << make_map(tiles);
 
@@ -183,9 +178,7 @@ public:
             samples[i] = 0.1f * std::sin(6.2831853f * 440.0f * static_cast<float>(i) / sample_rate);
         panel()._cLevel.at(card)->_clipLevel =
             platform::AudioClip::from_samples("bench song", 1, sample_rate, std::move(samples)).clip;
-        TRACE("menu up");
         if (!choose_card()) return;
-        TRACE("running");
     }
     ~Session() {
         game_.reset();  // the window and its GL objects before the engine
@@ -205,7 +198,9 @@ public:
     core_level& level() { return *panel()._currentLvl; }
 
     // Started, not paused, not fallen, not won.
-    bool running() { return level()._isDoneCreateMap && level()._inGame && !level()._FirstClick && !level()._pause; }
+    bool running() {
+        return level()._isDoneCreateMap && level()._inGame && !level()._FirstClick && !level()._pause;
+    }
     // Built and waiting for the starting tap, the object standing on its tile.
     bool ready() {
         const core_level& l = level();
@@ -251,8 +246,8 @@ public:
 
     // The starting tap: the bot's, or a click of ours once the level is ready.
     bool start_run() {
-        TRACE("start_run");
-        if (!frames_until([&] { return ready() || running(); }, 3600, "the level did not get ready")) return false;
+        if (!frames_until([&] { return ready() || running(); }, 3600, "the level did not get ready"))
+            return false;
         if (!autoplay_ && !running()) {
             push_tap();
             if (!frames(1)) return false;
@@ -281,15 +276,16 @@ private:
             carousel->GoToButton(true);
             if (!frames(1)) return false;
         }
-        if (!frames_until([&] { return reCenter_cards::_currentScene == card; }, 120, "the card was not chosen"))
+        if (!frames_until([&] { return reCenter_cards::_currentScene == card; }, 120,
+                          "the card was not chosen"))
             return false;
         if (!frames(30)) return false;  // the carousel settles
-        TRACE("card chosen");
         auto* play = engine_->find("playBtn");
         if (!play) return fail("no play button");
         push_click(centre_of(*play));
         if (!frames(1)) return false;
-        if (panel()._currentLvl.get() != panel()._cLevel.at(card).get()) return fail("the card's level did not open");
+        if (panel()._currentLvl.get() != panel()._cLevel.at(card).get())
+            return fail("the card's level did not open");
         return start_run();
     }
 
@@ -381,7 +377,8 @@ struct Shot {
 // The ground's shift from picture `a` to picture `b`, in whole pixels: the offset that makes the
 // two alike in a box around `at`, leaving out a disc of `ball_radius` around `ball` (the ball stays
 // where the camera holds it).
-Vec2 measured_shift(const platform::Texture& a, const platform::Texture& b, Vec2 at, Vec2 ball, float ball_radius) {
+Vec2 measured_shift(const platform::Texture& a, const platform::Texture& b, Vec2 at, Vec2 ball,
+                    float ball_radius) {
     constexpr int half = 110, reach = 8;
     long best = std::numeric_limits<long>::max();
     Vec2 shift{0, 0};
@@ -391,10 +388,11 @@ Vec2 measured_shift(const platform::Texture& a, const platform::Texture& b, Vec2
             for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; y += 2)
                 for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; x += 2) {
                     const int ax = x - dx, ay = y - dy;
-                    if (x < 0 || y < 0 || x >= b.width || y >= b.height || ax < 0 || ay < 0 || ax >= a.width ||
-                        ay >= a.height)
+                    if (x < 0 || y < 0 || x >= b.width || y >= b.height || ax < 0 || ay < 0 ||
+                        ax >= a.width || ay >= a.height)
                         continue;
-                    if (std::hypot(static_cast<float>(x) - ball.x, static_cast<float>(y) - ball.y) < ball_radius)
+                    if (std::hypot(static_cast<float>(x) - ball.x, static_cast<float>(y) - ball.y) <
+                        ball_radius)
                         continue;
                     const auto* pb = b.pixels.data() + (static_cast<std::size_t>(y) * b.width + x) * 4;
                     const auto* pa = a.pixels.data() + (static_cast<std::size_t>(ay) * a.width + ax) * 4;
@@ -451,7 +449,8 @@ void BM_TapToTurn(benchmark::State& state) {
             break;
         }
         const auto centre = [&] {
-            const Vec3 c = level->_groundEffects.at(static_cast<std::size_t>(target))->transform().local_position();
+            const Vec3 c =
+                level->_groundEffects.at(static_cast<std::size_t>(target))->transform().local_position();
             return level->_side ? c.x : c.z;
         };
         const auto along = [&] {
@@ -519,20 +518,15 @@ void BM_TapToTurn(benchmark::State& state) {
             const Vec2 seen_before =
                 measured_shift(before_last->picture, last->picture, last->reference, ball, 45);
             const bool before_old_axis = std::hypot(seen_before.x - stale.x, seen_before.y - stale.y) <= 1.5f;
-            if (std::getenv("MR_DUMP")) {
-                platform::write_png(before_last->picture, "/tmp/tt_" + std::to_string(checked) + "_a.png");
-                platform::write_png(last->picture, "/tmp/tt_" + std::to_string(checked) + "_b.png");
-                platform::write_png(now.picture, "/tmp/tt_" + std::to_string(checked) + "_c.png");
-                std::fprintf(stderr, "check %ld: ref %.1f %.1f ball %.1f %.1f seen %.0f %.0f turned %.1f %.1f stale %.1f %.1f\n", (long)checked, now.reference.x, now.reference.y, ball.x, ball.y, seen.x, seen.y, turned.x, turned.y, stale.x, stale.y);
-            }
             if (off_turned <= 1.5f && off_turned < off_stale && before_old_axis)
                 ++showing;
             else if (picture_note.empty())
-                picture_note = "picture at tile " + std::to_string(target) + ": ground moved (" + std::to_string(seen.x) +
-                          ", " + std::to_string(seen.y) + ") px, after the turn it moves (" +
-                          std::to_string(turned.x) + ", " + std::to_string(turned.y) + "), before it (" +
-                          std::to_string(stale.x) + ", " + std::to_string(stale.y) + "); the frame before moved (" +
-                          std::to_string(seen_before.x) + ", " + std::to_string(seen_before.y) + ")";
+                picture_note = "picture at tile " + std::to_string(target) + ": ground moved (" +
+                               std::to_string(seen.x) + ", " + std::to_string(seen.y) +
+                               ") px, after the turn it moves (" + std::to_string(turned.x) + ", " +
+                               std::to_string(turned.y) + "), before it (" + std::to_string(stale.x) + ", " +
+                               std::to_string(stale.y) + "); the frame before moved (" +
+                               std::to_string(seen_before.x) + ", " + std::to_string(seen_before.y) + ")";
         }
         while (ok && level->_side == side_before && frames < 30) {
             ok = s.game().frame();

@@ -462,11 +462,13 @@ void SceneRenderer::Impl::draw_particles(const Camera& camera, RenderSystem& sys
         const Material* m = ps->material.get();
         const glm::vec4 tint = m ? to_vec4(m->color) : glm::vec4(1);
         const std::size_t first = particle_instances.size();
+        const float size_scale = ps->size_scale();
         Bounds box = Bounds{Vec3(to_world * glm::vec4(ps->particles()[0].position, 1)), Vec3(0)};
         for (const Particle& p : ps->particles()) {
             const Vec3 at(to_world * glm::vec4(p.position, 1));
-            box.encapsulate(Bounds{at, Vec3(p.size * 0.5f)});
-            particle_instances.push_back({glm::vec4(at, p.size), to_vec4(p.color) * tint});
+            const float size = p.size * size_scale;
+            box.encapsulate(Bounds{at, Vec3(size * 0.5f)});
+            particle_instances.push_back({glm::vec4(at, size), to_vec4(p.color) * tint});
         }
         if (!frustum.intersects(box)) {  // the whole effect is off screen
             particle_instances.resize(first);

@@ -185,4 +185,9 @@ void ParticleSystem::on_disable() {
     stop(StopBehavior::stop_emitting_and_clear);
 }
 
+float ParticleSystem::size_scale() const {
+    const Vec3 s = transform().lossy_scale();
+    return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+}
+
 }  // namespace platform

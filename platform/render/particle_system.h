@@ -125,6 +125,10 @@ public:
     Vec3 world_position(const Particle& p) const {
         return Vec3(simulation_to_world() * glm::vec4(p.position, 1));
     }
+    // What a particle's size is multiplied by in the world: the largest component of the object's
+    // world scale, so an effect scaled down with its object shrinks its sprites too (in either
+    // simulation space), as its positions and speeds shrink in local space.
+    float size_scale() const;
 
     void on_enable() override;
     void on_disable() override;

@@ -93,7 +93,7 @@ private:
 
     float cell_;
     float inv_cell_;
-    std::vector<Cell> cells_;                                       // the occupied columns, in no order
+    std::vector<Cell> cells_;                                          // the occupied columns, in no order
     std::unordered_map<std::uint64_t, std::uint32_t, KeyHash> index_;  // column key -> its place in cells_
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> oversized_;
@@ -121,7 +121,8 @@ void RenderGrid::query(const Bounds& area, CellTest&& cell_test, Fn&& fn) {
     const Range r = range_of(area);
     if (r.count() > std::int64_t(cells_.size())) {
         for (Cell& cell : cells_) {
-            const auto x = std::int32_t(std::uint32_t(cell.key >> 32)), z = std::int32_t(std::uint32_t(cell.key));
+            const auto x = std::int32_t(std::uint32_t(cell.key >> 32)),
+                       z = std::int32_t(std::uint32_t(cell.key));
             if (x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1) visit(cell, stamp, cell_test, fn);
         }
         return;

@@ -334,6 +334,15 @@ TEST_F(SceneRendererTest, ParticlesAreSpritesOfTheirSizeAddedOrBlended) {
     EXPECT_TRUE(near_color(at(image, cam, {1, 0.7f, 5}), rgb(0.2f, 0.2f, 0.2f)));
     EXPECT_EQ(renderer.stats().particles, 4);
     EXPECT_EQ(renderer.stats().draw_calls, 2);
+
+    // an effect scaled up with its object draws its sprites bigger: 0.7 from the centre is covered now
+    auto& grown =
+        effect({-1.5f, -1.9f, 5}, Material::make("grown", ShaderKind::unlit, rgb(1, 1, 1)), 1, rgb(0, 1, 0));
+    grown.transform().set_local_scale({3, 3, 3});
+    const Texture scaled = frame(renderer);
+    EXPECT_TRUE(
+        near_color(at(scaled, cam, {-0.8f, -1.9f, 5}), rgb(0, 1, 0), 0.08f));  // the dot softens outwards
+    EXPECT_TRUE(near_color(at(scaled, cam, {-1.5f, -1.2f, 5}), rgb(0, 1, 0), 0.08f));
 }
 
 TEST_F(SceneRendererTest, CamerasDrawInDepthOrderEachClearingItsOwnWay) {
