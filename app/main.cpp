@@ -21,6 +21,7 @@
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "platform/base/settings.h"
+#include "platform/java/java_bridge.h"
 #include "platform/java/java_messages.h"
 #include "platform/physics/collider.h"
 #include "sdk/analytics/event_manager.h"
@@ -51,9 +52,10 @@ int main(int argc, char** argv) {
     cli.add_option("--content", content_dirs, "a content folder searched before the shipped one (repeatable)")
         ->option_text("DIR");
     std::string native_host, native_log;
-    cli.add_option("--native-host", native_host,
-                   "the host application's services: 'mock' (default) or 'jvm' (our Java services in an "
-                   "embedded JVM)")
+    cli.add_option(
+           "--native-host", native_host,
+           "the host application's services: 'jvm' (our Java services in an embedded JVM; the window's "
+           "default) or 'mock' (the default without a window)")
         ->check(CLI::IsMember({"mock", "jvm"}));
     cli.add_option("--native-log", native_log,
                    "file in which the Java services record every call they receive")
@@ -92,6 +94,17 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     run.seconds = seconds;
     // the bridges read these as settings, so the environment (MR_NATIVE_HOST, MR_NATIVE_LOG) works too
+    // In the window the host's services are our Java ones by default, so a player sees their ads and
+    // can continue a run with a rewarded video; headless runs and tests keep the mock unless asked.
+    if (native_host.empty() && !headless && check_config_dir.empty() && localize_key.empty() &&
+        platform::settings::get_or("native_host", "").empty()) {
+        std::string why;
+        if (platform::jvm_available(&why))
+            native_host = "jvm";
+        else
+            std::cerr << "the host's Java services are not available (" << why
+                      << "); ads are simulated without them\n";
+    }
     if (!native_host.empty()) platform::settings::set("native_host", native_host);
     if (!native_log.empty()) platform::settings::set("native_log", native_log);
 
