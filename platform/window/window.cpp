@@ -73,29 +73,26 @@ Window::~Window() {
 
 std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
 
-int Window::width() const {
+namespace {
+struct Size {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    return w;
+};
+Size window_size(SDL_Window* window) {
+    Size s;
+    SDL_GetWindowSize(window, &s.w, &s.h);
+    return s;
 }
+Size drawable_size(SDL_Window* window) {
+    Size s;
+    SDL_GL_GetDrawableSize(window, &s.w, &s.h);
+    return s;
+}
+}  // namespace
 
-int Window::height() const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    return h;
-}
-
-int Window::drawable_width() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return w;
-}
-
-int Window::drawable_height() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return h;
-}
+int Window::width() const { return window_size(window_).w; }
+int Window::height() const { return window_size(window_).h; }
+int Window::drawable_width() const { return drawable_size(window_).w; }
+int Window::drawable_height() const { return drawable_size(window_).h; }
 
 float Window::screen_scale() const {
     const int shorter = std::min(drawable_width(), drawable_height());
