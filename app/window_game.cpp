@@ -19,6 +19,7 @@
 #include "platform/gl/scene_renderer.h"
 #include "platform/gui/gui.h"
 #include "platform/imgui/imgui_gui_backend.h"
+#include "platform/imgui/font_set.h"
 #include "platform/imgui/imgui_layer.h"
 #include "platform/ui/picture_loader.h"
 #include "platform/window/gl_texture_cache.h"
@@ -58,6 +59,9 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         *game->textures_,
         [&engine](const std::string& name) { return platform::load_texture(engine.resources(), name); });
     game->layer_ = std::make_unique<platform::ImGuiLayer>(*game->window_, *game->textures_);
+    // Every interface text of every language goes into the font atlas before the first frame, so
+    // no text appears mid-game in the fallback glyph and no frame stops for a rebuild of the atlas.
+    if (auto table = engine.resources().try_load_text("loc")) game->layer_->fonts().request(*table);
     // pictures the immediate-mode items name (the console's check boxes) are the textures their
     // owners put in the engine's asset cache under that name
     game->layer_->imgui_gui_backend().set_picture_source([&engine](std::string_view name) {
