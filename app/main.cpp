@@ -35,7 +35,11 @@ int main(int argc, char** argv) {
     int every = 1;
     cli.add_flag("--headless", headless, "run without a window, on the simulated clock");
     cli.add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
-    cli.add_option("--fps", fps, "simulated frames per second")->check(CLI::Range(1.0, 1000.0));
+    cli.add_option(
+           "--fps", fps,
+           "frames per second: simulated ones headless; in the window the most it draws (default: the "
+           "display's refresh, 60 when it reports none)")
+        ->check(CLI::Range(1.0, 1000.0));
     cli.add_option("--every", every, "print every Nth frame (frames with an event always print)")
         ->check(CLI::PositiveNumber);
     std::string check_config_dir;
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
         window.autoplay = run.autoplay;
         window.level = run.level;
         window.fps = fps;
+        window.fps_from_display = cli.count("--fps") == 0;
         platform::Engine engine(std::make_unique<platform::RealClock>());
         platform::route_java_messages(engine);
         try {

@@ -18,8 +18,8 @@
 #include "platform/base/log.h"
 #include "platform/gl/scene_renderer.h"
 #include "platform/gui/gui.h"
-#include "platform/imgui/imgui_gui_backend.h"
 #include "platform/imgui/font_set.h"
+#include "platform/imgui/imgui_gui_backend.h"
 #include "platform/imgui/imgui_layer.h"
 #include "platform/ui/picture_loader.h"
 #include "platform/window/gl_texture_cache.h"
@@ -53,6 +53,14 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     game->window_ = std::move(opened.window);
     // the menu is laid out for a 1080-pixel-wide portrait screen: any window shows it alike
     game->window_->set_logical_short_side(default_screen_width);
+    if (options.fps_from_display) {
+        // a 144 Hz display gets 144 frames a second; pacing then never holds a frame the display
+        // would have shown
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(game->window_->sdl_window());
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+            game->options_.fps = mode.refresh_rate;
+    }
     game->textures_ = std::make_unique<platform::GlTextureCache>();
     platform::set_picture_pixels(platform::PicturePixels::decode);
     game->renderer_ = std::make_unique<platform::SceneRenderer>(

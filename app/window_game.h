@@ -42,6 +42,7 @@ struct window_options {
     bool sound = true;      // SDL's audio output (else the engine's device stays, the null one in tests)
     bool load_menu = true;  // open the menu scene at once (else open_menu(), e.g. after the plug-ins start)
     double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
+    bool fps_from_display = false;  // pace to the display's refresh rate instead, when it reports one
 };
 
 class window_game {
