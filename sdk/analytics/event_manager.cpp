@@ -241,8 +241,10 @@ void EventManager::SetCustomData(Dictionary* data) {
 // --- start-up --------------------------------------------------------------------------------------
 
 void EventManager::awake() {
-    // the menu is laid out once per process, for the screen of the first facade's engine
-    GetMenu();
+    // The menu is laid out once per process, for the screen of the first facade's engine. A screen
+    // not known yet (0 x 0: no window has given its size) would leave every button without area, so
+    // the menu is then laid out at its first draw, for the interface's screen.
+    if (engine().device().screen_width() > 0 && engine().device().screen_height() > 0) GetMenu();
 }
 
 void EventManager::start() {
@@ -359,7 +361,10 @@ void EventManager::DrawDebugMenu() {
     if (auto* gui = engine().gui()) DrawDebugMenu(*gui);
 }
 
-void EventManager::DrawDebugMenu(platform::Gui& gui) { GetMenu().Show(gui); }
+void EventManager::DrawDebugMenu(platform::Gui& gui) {
+    if (!newMenu) newMenu = std::make_unique<Menu>(gui.screen_width(), gui.screen_height());
+    newMenu->Show(gui);
+}
 
 void EventManager::CloseDebugMenu() {
     DebugMenu = false;

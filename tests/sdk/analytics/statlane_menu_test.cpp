@@ -88,6 +88,19 @@ TEST_F(MenuTest, MainFolderDrawsItsBoxAndButtonsInTheSkinsStyles) {
     for (const auto& b : drawn) EXPECT_EQ(b.style, gui.skin().button) << b.content.text;
 }
 
+TEST_F(MenuTest, AScreenUnknownAtStartIsTakenFromTheFirstDraw) {
+    // no window has given its size yet when the facade wakes; it has one by the first draw
+    engine.device().set_screen_size(0, 0);
+    auto& facade = loaded_facade();
+    engine.device().set_screen_size(1080, 1920);
+    facade.DebugMenu = true;
+    engine.step();
+    const auto boxes = rec.find(GuiKind::box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rect, (Rect{540, 0, 540, 1200}));
+    EXPECT_EQ(rec.find(GuiKind::button).at(3).rect, (Rect{540, 480, 180, 240}));
+}
+
 struct Path {
     std::string name;
     std::vector<std::string> presses;  // folder buttons, then the action
