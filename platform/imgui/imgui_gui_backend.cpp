@@ -120,9 +120,18 @@ void ImGuiGuiBackend::draw_text(ImDrawList& dl, const Rect& box, std::string_vie
     fonts_.request(text);
     const ImFont* font = font_for(style);
     if (!font) return;
-    const float size = text_pixels(style);
+    float size = text_pixels(style);
     const Rect inner{box.x + pad, box.y + pad, box.width - 2 * pad, box.height - 2 * pad};
-    const auto lines = layout_text(*font, size, text, style.word_wrap ? std::max(inner.width, 1.f) : 0);
+    auto lines = layout_text(*font, size, text, style.word_wrap ? std::max(inner.width, 1.f) : 0);
+    if (size > static_cast<float>(style.font_size) && !style.word_wrap) {
+        // the minimum text size lifts a text only as far as it still fits its box
+        float widest = 0;
+        for (const auto& line : lines) widest = std::max(widest, line.width);
+        if (widest > inner.width && widest > 0) {
+            size = std::max(static_cast<float>(style.font_size), size * inner.width / widest);
+            lines = layout_text(*font, size, text, 0);
+        }
+    }
     const float top = inner.y + align_y(style.align, inner.height, size * static_cast<float>(lines.size()));
     const ImU32 col = to_imgui(style.text_color);
     dl.PushClipRect(ImVec2(box.x, box.y), ImVec2(box.x + box.width, box.y + box.height), true);

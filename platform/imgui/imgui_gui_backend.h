@@ -32,8 +32,9 @@ public:
     ImGuiGuiBackend(FontSet& fonts, GlTextureCache& textures) : fonts_(fonts), textures_(textures) {}
 
     void set_picture_source(PictureSource source) { pictures_ = std::move(source); }
-    // Texts of the items are drawn at least this big, in screen pixels (0, the default: as styled).
-    // A window that shrinks a large screen to fit sets it, so the debug menus stay readable.
+    // Texts of the items are drawn at least this big, in screen pixels (0, the default: as styled),
+    // but never bigger than fits their box on one line (nor smaller than styled). A window that
+    // shrinks a large screen to fit sets it, so the debug menus stay readable.
     void set_minimum_text_size(float pixels) { minimum_text_ = pixels > 0 ? pixels : 0; }
     float minimum_text_size() const { return minimum_text_; }
     // Set by the layer around ImGui's frame.

@@ -6,6 +6,8 @@
 #include "platform/base/settings.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "sdk/analytics/event_manager.h"
+#include "sdk/analytics/statlane_menu.h"
 #include "sdk/events/ad.h"
 #include "sdk/events/sdk_menu.h"
 #include "sdk/events/vox_events.h"
@@ -139,6 +141,22 @@ TEST_F(WindowGame, TheDebugMenuAndTheLogConsoleWorkWithTheMouseAndKeys) {
     EXPECT_EQ(menu.Current()->name, "AD API");
     EXPECT_EQ(reCenter_cards::_currentScene, 0) << "the click went through the menu to the carousel";
     key(SDLK_F1);
+    frames(2);
+
+    // F2: the Statlane developer menu, laid out for the window's screen
+    key(SDLK_F2);
+    frames(2);
+    const Texture analytics = screenshot("analytics_menu");
+    const auto* folder = Statlane::EventManager::GetMenu().Current();
+    ASSERT_NE(folder, nullptr);
+    const auto& box = folder->MenuRect;
+    EXPECT_GT(box.width, 100);
+    EXPECT_GT(ink(analytics,
+                  {static_cast<int>(box.x / 3), static_cast<int>(box.y / 3),
+                   static_cast<int>((box.x + box.width) / 3), static_cast<int>((box.y + box.height) / 3)}),
+              0.002)
+        << "the analytics menu's box shows no text";
+    key(SDLK_F2);
     frames(2);
 
     // six taps on the menu's hidden corner button ask for the console; the access code opens it
