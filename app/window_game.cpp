@@ -113,7 +113,7 @@ void window_game::start_level() {
         Log::instance().error("no level \"" + options_.level + "\" among the cards");
         return;
     }
-    // chosen as a player would: the carousel moved card by card, then the play button
+    // chosen as a player would: the carousel moved card by card, then started as its play button does
     engine_.run_frames(2);
     auto* canvas = engine_.find("Canvas");
     auto* carousel = canvas ? canvas->get_component<scroll_myNew>() : nullptr;
