@@ -77,7 +77,8 @@ ImGuiGuiBackend& ImGuiLayer::imgui_gui_backend() { return *gui_; }
 
 void ImGuiLayer::take_pointer(int x, int y) {
     const float sx = window_.width() > 0 ? static_cast<float>(window_.screen_width()) / window_.width() : 1.f;
-    const float sy = window_.height() > 0 ? static_cast<float>(window_.screen_height()) / window_.height() : 1.f;
+    const float sy =
+        window_.height() > 0 ? static_cast<float>(window_.screen_height()) / window_.height() : 1.f;
     pointer_x_ = static_cast<float>(x) * sx;
     pointer_y_ = static_cast<float>(y) * sy;
     pointer_known_ = true;

@@ -140,10 +140,12 @@ void draw_vibrate(Canvas& c) {
     const Vec m = middle(c);
     const float s = static_cast<float>(c.width());
     glyph(c, [=](Vec p) {
-        float d = cut(box(p, m, {s * 0.16f, s * 0.3f}, s * 0.05f), box(p, m - Vec{0, s * 0.03f}, {s * 0.11f, s * 0.21f}));
+        float d = cut(box(p, m, {s * 0.16f, s * 0.3f}, s * 0.05f),
+                      box(p, m - Vec{0, s * 0.03f}, {s * 0.11f, s * 0.21f}));
         for (const float side : {-1.0f, 1.0f})
             for (const float k : {0.27f, 0.38f})
-                d = unite(d, segment(p, m + Vec{side * s * k, -s * 0.12f}, m + Vec{side * s * k, s * 0.12f}, s * 0.03f));
+                d = unite(d, segment(p, m + Vec{side * s * k, -s * 0.12f}, m + Vec{side * s * k, s * 0.12f},
+                                     s * 0.03f));
         return d;
     });
 }

@@ -47,14 +47,17 @@ TEST_F(WindowTest, OpensACoreContextOfTheAskedSizeAndReadsBackWhatWasDrawn) {
     glDisable(GL_SCISSOR_TEST);
     const auto image = w.read_pixels();
     ASSERT_TRUE(image.has_pixels());
-    auto pixel = [&](int x, int y) { return image.pixels.data() + (static_cast<std::size_t>(y) * 320 + x) * 4; };
+    auto pixel = [&](int x, int y) {
+        return image.pixels.data() + (static_cast<std::size_t>(y) * 320 + x) * 4;
+    };
     EXPECT_EQ(pixel(10, 10)[0], 255);
     EXPECT_EQ(pixel(10, 10)[2], 0);
     EXPECT_EQ(pixel(10, 470)[0], 0);
     EXPECT_EQ(pixel(10, 470)[2], 255);
 
     // and the PNG holds the same pixels
-    const auto file = std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(getpid()) + ".png");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(platform::write_png(image, file, &error)) << error;
     int pw = 0, ph = 0, channels = 0;
