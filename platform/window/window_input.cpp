@@ -128,18 +128,29 @@ void WindowInput::key(const SDL_KeyboardEvent& e) {
     if (e.repeat != 0 || !for_this_window(e.windowID)) return;
     const Key k = key_from_sdl(e.keysym.sym);
     if (k == Key::unknown) return;
+    const auto bit = static_cast<std::size_t>(k);
     if (e.type == SDL_KEYDOWN) {
         if (k == Key::f11) window_.toggle_fullscreen();  // the new size arrives as a size change
+        held_.set(bit);
         input_.inject_key_down(k);
     } else {
+        held_.reset(bit);
         input_.inject_key_up(k);
     }
+}
+
+void WindowInput::release_keys() {
+    for (std::size_t i = 0; i < held_.size(); ++i)
+        if (held_.test(i)) input_.inject_key_up(static_cast<Key>(i));
+    held_.reset();
 }
 
 bool WindowInput::window_event(const SDL_WindowEvent& e) {
     if (!for_this_window(e.windowID)) return true;
     switch (e.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            // keys let go while another window has the keyboard never reach us: they are up now
+            release_keys();
             engine_.set_application_focus(false);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

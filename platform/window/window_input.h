@@ -5,7 +5,8 @@
 //                                                       from the lower-left corner, y up
 //   keys                                                Input's keys; repeats ignored; F11 also
 //                                                       toggles full screen
-//   focus lost / gained                                 engine.set_application_focus
+//   focus lost / gained                                 engine.set_application_focus; keys held
+//                                                       when the focus goes count as let go
 //   minimized / restored                                engine.set_application_pause
 //   size changed                                        the engine's screen (sync_screen_size)
 //   quit, window closed                                 engine.request_quit(), handle() false
@@ -14,6 +15,7 @@
 // first finger is down, other fingers are ignored.
 #include <SDL2/SDL_events.h>
 
+#include <bitset>
 #include <cstdint>
 
 #include "platform/ui/input.h"
@@ -56,7 +58,10 @@ private:
     Window& window_;
     Engine& engine_;
     Input& input_;
+    void release_keys();
+
     bool minimized_ = false;
+    std::bitset<static_cast<std::size_t>(Key::count)> held_;  // keys down through this window
     // the finger that is the pointer while it is down
     bool finger_down_ = false;
     SDL_TouchID finger_touch_ = 0;

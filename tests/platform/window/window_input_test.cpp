@@ -254,6 +254,17 @@ TEST_F(WindowInputTest, FocusMinimizeResizeAndQuitReachTheEngine) {
     input->handle(window_event(SDL_WINDOWEVENT_FOCUS_LOST, window->id() + 100));  // another window
     EXPECT_EQ(recorder.heard, (std::vector<std::string>{"no focus", "focus", "pause", "resume"}));
 
+    // a key held when the focus goes is let go: its release would reach the other window
+    auto& in = engine.system<platform::Input>();
+    input->handle(key(SDL_KEYDOWN, SDLK_SPACE));
+    engine.step();
+    ASSERT_TRUE(in.key(Key::space));
+    input->handle(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+    engine.step();
+    EXPECT_FALSE(in.key(Key::space));
+    EXPECT_TRUE(in.key_up(Key::space));
+    input->handle(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+
     // the window resized: the screen and the canvas take the new drawable size
     SDL_SetWindowSize(window->sdl_window(), 400, 300);
     ASSERT_EQ(window->drawable_width(), 400);
