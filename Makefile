@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-asan test test-fast test-asan test-tsan play play-headless bench content pictures format clean
+.PHONY: deps build build-game build-asan test test-fast test-asan test-tsan play play-headless bench content pictures format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -51,14 +51,18 @@ test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The game in its window, on the menu (ARGS="--level Japan", "--autoplay", "--fullscreen", ...).
-play: build
+play: build-game
 	./$(BUILD)/app/mosaic-realm $(ARGS)
 
 # One level played without a window by the autoplay bot: a progress line once a second of game
 # time and the run's summary at the end (LEVEL=Japan for another level).
 LEVEL ?= Spring
-play-headless: build
+play-headless: build-game
 	./$(BUILD)/app/mosaic-realm --headless --level $(LEVEL) --autoplay $(ARGS)
+
+# Only the program (with the host's Java classes), not the tests and benchmarks: half the build.
+build-game: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mosaic-realm
 
 # Makes the shipped levels' note tracks, ground maps, songs and previews into content/
 # (ARGS="--level Spring" for one level, "--no-audio" to skip rendering).
