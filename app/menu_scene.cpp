@@ -73,12 +73,23 @@ std::shared_ptr<const AudioClip> load_clip(const Resources& resources, std::stri
     return nullptr;
 }
 
+menu_rows menu_rows_for(Vec2 screen) {
+    // a landscape screen has less height: lower cards, and the rows under them closer together
+    if (screen.x > screen.y) return {0.55f, 0.85f, 0.19f, 0.085f, 0.925f};
+    return {0.63f, 0.87f, 0.12f, 0.06f, 0.95f};
+}
+
 Vec2 card_size(Vec2 screen) {
     // Cards a little narrower than the screen's own shape, so the carousel spaces them one screen
     // width apart and shows one card at a time; on a landscape screen they keep the upright shape
     // of their pictures (2 : 3).
-    const float h = screen.y * 0.7f * 0.9f;
+    const float h = screen.y * menu_rows_for(screen).card;
     return {std::min(screen.x * 0.65f, h * std::min(2.0f / 3.0f, screen.x / screen.y * 0.999f)), h};
+}
+
+void menu_screen_fit::remap_references(const platform::ObjectRemap& remap) {
+    for (auto* r : {&number, &progress, &play, &coming_soon}) remap.remap(*r);
+    for (auto& r : corners) remap.remap(r);
 }
 
 void menu_screen_fit::start() { laid_out_ = engine().system<EventSystem>().screen_size(); }
@@ -87,6 +98,15 @@ void menu_screen_fit::update() {
     const Vec2 screen = engine().system<EventSystem>().screen_size();
     if (screen == laid_out_ || screen.x <= 0 || screen.y <= 0) return;
     laid_out_ = screen;
+    const menu_rows rows = menu_rows_for(screen);
+    const auto place = [](const Ref<RectTransform>& rt, float y) {
+        if (rt) rt->set_anchors({rt->anchor_min().x, y}, {rt->anchor_max().x, y});
+    };
+    place(number, rows.number);
+    place(progress, rows.progress);
+    place(play, rows.play);
+    place(coming_soon, rows.play);
+    for (const auto& rt : corners) place(rt, rows.corner);
     auto* carousel = game_object().get_component<scroll_myNew>();
     if (!carousel) return;
     const Vec2 card = card_size(screen);
@@ -387,7 +407,7 @@ void build_menu_scene(Engine& e) {
     auto& canvas_object = create_ui_object(e, "Canvas");
     canvas_object.add_component<Canvas>();
     auto& carousel = canvas_object.add_component<scroll_myNew>();
-    canvas_object.add_component<menu_screen_fit>();
+    auto& screen_fit = canvas_object.add_component<menu_screen_fit>();
     auto& panel_object = cover(e, "core_panel", canvas_object);
     auto& panel = panel_object.add_component<core_panel>();
 
@@ -418,7 +438,8 @@ void build_menu_scene(Engine& e) {
         fit.set_mode(AspectRatioFitter::Mode::width_controls_height);
         cards.emplace_back(img);
     }
-    auto& number = label(e, "_numScene", menu, {0.5f, 0.87f}, {300, 70}, "1/9", 40);
+    const menu_rows rows = menu_rows_for(screen);
+    auto& number = label(e, "_numScene", menu, {0.5f, rows.number}, {300, 70}, "1/9", 40);
 
     auto& catalogue_object = cover(e, "catalogue", menu);
     auto& preview = catalogue_object.add_component<AudioSource>();
@@ -427,7 +448,7 @@ void build_menu_scene(Engine& e) {
     auto& catalogue = catalogue_object.add_component<reCenter_cards>();
     auto& title = label(e, "_sceneName", catalogue_object, {0.5f, 0.93f}, {900, 130}, "Spring", 90);
     title.game_object().add_component<ClassLocalization>().KEY = "Spring";
-    auto& progress_group = at(e, "_panelProgress", catalogue_object, {0.5f, 0.12f}, {700, 60});
+    auto& progress_group = at(e, "_panelProgress", catalogue_object, {0.5f, rows.progress}, {700, 60});
     // the bar's track, so a small best result still reads as a part of the whole
     image(cover(e, "_progressTrack", progress_group), {1, 1, 1, 0.15f}).set_raycast_target(false);
     auto& bar = image(cover(e, "_progressImage", progress_group), {1, 0.8f, 0.2f, 1});
@@ -444,24 +465,30 @@ void build_menu_scene(Engine& e) {
         catalogue._clips.push_back(load_clip(e.resources(), std::string("audio/") + name + "_preview"));
     catalogue._clips.push_back(coming_soon_clip());
 
-    auto& play = at(e, "playBtn", menu, {0.5f, 0.06f}, {420, 160});
+    auto& play = at(e, "playBtn", menu, {0.5f, rows.play}, {420, 160});
     auto& play_image = sliced(e, image(play, {0.3f, 0.85f, 0.4f, 1}), "button");
     play.add_component<Button>().on_click.bind(catalogue, &reCenter_cards::_loadLevel);
     label(e, "playBtn label", play, {0.5f, 0.5f}, {420, 160}, "Play", 60)
         .game_object()
         .add_component<ClassLocalization>()
         .KEY = "Play";
-    auto& coming_soon = at(e, "comingSoon", menu, {0.5f, 0.06f}, {0, 0});
+    auto& coming_soon = at(e, "comingSoon", menu, {0.5f, rows.play}, {0, 0});
     coming_soon.add_component<ComingSoonCard>().playBtn = &play_image;
-    auto& settings_button = button(e, "settingsBtn", menu, {0.9f, 0.95f}, {140, 140}, "", panel,
+    auto& settings_button = button(e, "settingsBtn", menu, {0.9f, rows.corner}, {140, 140}, "", panel,
                                    [](core_panel& p) { p.openSettings(true); });
     icon(e, settings_button.game_object(), "settings", {0.5f, 0.5f}, 96);
     // the log console's hidden button in the menu's top-left corner: six taps ask for the console
-    auto& console_button = at(e, "consoleButton", menu, {0.07f, 0.96f}, {150, 150});
+    auto& console_button = at(e, "consoleButton", menu, {0.07f, rows.corner}, {150, 150});
     console_button.add_component<Image>();
     console_button.add_component<Button>();
     console_button.add_component<ButtonLogger>();
 
+    screen_fit.number = number.game_object().get_component<RectTransform>();
+    screen_fit.progress = progress_group.get_component<RectTransform>();
+    screen_fit.play = play.get_component<RectTransform>();
+    screen_fit.coming_soon = coming_soon.get_component<RectTransform>();
+    screen_fit.corners = {settings_button.game_object().get_component<RectTransform>(),
+                          console_button.get_component<RectTransform>()};
     carousel.panel = strip.get_component<RectTransform>();
     carousel.bttn = cards;
     carousel.center = center.get_component<RectTransform>();
@@ -476,9 +503,10 @@ void build_menu_scene(Engine& e) {
     auto& display = at(e, "progressDisplay", game, {0.5f, 0.93f}, {400, 120});
     auto& progress = text(cover(e, "_textProgress", display), "0%", 80);
     display.set_active(false);
-    auto& pause_button = button(e, "pauseBtn", game, {0.9f, 0.95f}, {140, 140}, "", panel,
+    auto& pause_button = button(e, "pauseBtn", game, {0.9f, rows.corner}, {140, 140}, "", panel,
                                 [](core_panel& p) { p.setPause(true); });
     icon(e, pause_button.game_object(), "pause", {0.5f, 0.5f}, 96);
+    screen_fit.corners.push_back(pause_button.game_object().get_component<RectTransform>());
 
     // the pause panel
     auto& pause = cover(e, "pausePanel", canvas_object);

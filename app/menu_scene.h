@@ -10,10 +10,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/tracked.h"
+#include "platform/ui/rect_transform.h"
 
 class core_level;
 class core_panel;
@@ -43,6 +46,14 @@ std::shared_ptr<const platform::AudioClip> load_clip(const platform::Resources& 
 // level that is not in the catalogue.
 void point_level_at(core_level& controller, std::string_view level, const platform::Resources& resources);
 
+// Where the menu's rows sit on a screen, as fractions of its height (the cards' height, the
+// card number's, the progress bar's, the play button's and the corner buttons' centres); portrait
+// and landscape differ.
+struct menu_rows {
+    float card, number, progress, play, corner;
+};
+menu_rows menu_rows_for(platform::Vec2 screen);
+
 // The size of a carousel card on a screen of `screen` pixels: upright (2 : 3 at most, and a little
 // narrower than the screen's own shape, so the carousel shows one card at a time).
 platform::Vec2 card_size(platform::Vec2 screen);
@@ -51,7 +62,12 @@ platform::Vec2 card_size(platform::Vec2 screen);
 // landscape), the cards take their size for the new screen and the carousel spaces them again.
 class menu_screen_fit : public platform::ComponentOf<menu_screen_fit> {
 public:
+    // the rows that move with the screen's shape (scene references)
+    platform::Ref<platform::RectTransform> number, progress, play, coming_soon;
+    std::vector<platform::Ref<platform::RectTransform>> corners;  // buttons in the top corners
+
     void start() override;
+    void remap_references(const platform::ObjectRemap& remap) override;
     void update() override;
 
 private:

@@ -243,6 +243,13 @@ TEST_F(WindowGame, TurningTheWindowToLandscapeLaysTheMenuOutForIt) {
         platform::rect_transform_of(object("Canvas/menuPanel/carouselArea/strip/card Spring")).rect();
     EXPECT_NEAR(card.width / card.height, 2.0f / 3.0f, 1e-3) << "the card lost its upright shape";
     EXPECT_NEAR(carousel().bttnDistanceWorld, 1920, 1) << "cards are not a screen apart";
+    // the rows under the card and the corner buttons stay on the lower screen
+    for (const char* path : {"Canvas/menuPanel/playBtn", "Canvas/menuPanel/settingsBtn",
+                             "Canvas/menuPanel/catalogue/_panelProgress", "Canvas/menuPanel/_numScene"}) {
+        const auto c = platform::rect_transform_of(object(path)).world_corners();
+        EXPECT_GE(c[0].y, 0) << path;
+        EXPECT_LE(c[2].y, 1080) << path;
+    }
     const auto shot = screenshot("landscape");
     ASSERT_EQ(shot.width, window_h);
     // one card in view: the strips left and right of it show the menu's plain background
