@@ -4,6 +4,7 @@
 #include "game/press.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input.h"
+#include "platform/ui/rect_transform.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/events/vox_events.h"
 
@@ -36,12 +37,15 @@ void DesktopControls::toggle_analytics_menu() {
 void DesktopControls::tap() {
     core_panel* panel = core_panel::Instance.get();
     if (!panel || !panel->_press || !panel->_press->is_active_and_enabled()) return;
-    // the pause panel lies over the tap area: a pointer there would press the panel, not the area
-    if (panel->pausePanel && panel->pausePanel->active_in_hierarchy()) return;
     press& area = *panel->_press;
+    // a press at the area's centre, as a pointer there would make it: only when nothing lies over
+    // the area there (the pause panel, an alert), which a pointer would press instead
+    const auto c = platform::rect_transform_of(area.game_object()).world_corners();
+    const platform::Vec2 centre{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    if (engine().system<platform::EventSystem>().raycast(centre) != &area.game_object()) return;
     platform::PointerEvent e;
     e.kind = platform::PointerEventKind::down;
-    e.position = engine().system<platform::EventSystem>().screen_size() * 0.5f;
+    e.position = centre;
     e.press_position = e.position;
     e.raycast = e.pressed = &area.game_object();
     area.on_pointer_down(e);

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop's keyboard controls of a run, on a persistent object the window mode makes:
 //
-//   Space   a tap: the tap area's pointer press at the screen's centre, while the tap area is active
-//           and enabled and no pause panel covers it (nothing in the menu)
+//   Space   a tap: the tap area's pointer press at its centre, while the tap area is active and
+//           enabled and nothing lies over it there (the pause panel; nothing happens in the menu)
 //   Esc     pauses a run, as a focus loss does; while the pause panel is up, resumes as its Resume
 //           button does
 //   F1, F2  show or hide the VoxEvents and the Statlane developer menus

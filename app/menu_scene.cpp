@@ -211,6 +211,19 @@ Image& icon(Engine& e, GameObject& parent, const std::string& name, Vec2 where, 
     return img;
 }
 
+// A panel's vibration switch ("_vibrate" + `panel_name`; the panel shows it on or off) at height
+// `y` of the panel, with the vibration icon ("_iconVibrate" + `panel_name`) to its left.
+std::pair<Image*, Image*> vibration_switch(Engine& e, GameObject& parent, const std::string& panel_name,
+                                           float y, core_panel& panel) {
+    auto& switch_object = at(e, "_vibrate" + panel_name, parent, {0.6f, y}, {200, 100});
+    auto& on_off = image(switch_object);
+    switch_object.add_component<Button>().on_click.bind(panel, &core_panel::_setVib);
+    auto& icon = image(at(e, "_iconVibrate" + panel_name, parent, {0.4f, y}, {100, 100}));
+    icon.set_picture(picture(e.resources(), "vibrate", 128, 128));
+    icon.set_preserve_aspect(true);
+    return {&on_off, &icon};
+}
+
 template <class F>
 Button& button(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
                const std::string& caption, core_panel& panel, F call) {
@@ -522,12 +535,7 @@ void build_menu_scene(Engine& e) {
     button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "Menu", panel, &core_panel::openPanelMenu);
     auto& pause_volume = slider(e, "_sliderVolPause", pause, {0.5f, 0.25f}, {700, 60});
     pause_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(false); });
-    auto& pause_switch_object = at(e, "_vibratePause", pause, {0.6f, 0.15f}, {200, 100});
-    auto& pause_switch = image(pause_switch_object);
-    pause_switch_object.add_component<Button>().on_click.bind(panel, &core_panel::_setVib);
-    auto& pause_icon = image(at(e, "_iconVibratePause", pause, {0.4f, 0.15f}, {100, 100}));
-    pause_icon.set_picture(picture(e.resources(), "vibrate", 128, 128));
-    pause_icon.set_preserve_aspect(true);
+    const auto [pause_switch, pause_icon] = vibration_switch(e, pause, "Pause", 0.15f, panel);
     pause.set_active(false);
 
     // the settings panel: the game's music volume and vibration, and the sound and music bars
@@ -536,12 +544,7 @@ void build_menu_scene(Engine& e) {
     label(e, "settingsTitle", settings, {0.5f, 0.85f}, {800, 140}, "Settings", 90);
     auto& settings_volume = slider(e, "_sliderVolSettings", settings, {0.5f, 0.7f}, {700, 60});
     settings_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(true); });
-    auto& settings_switch_object = at(e, "_vibrateSettings", settings, {0.6f, 0.6f}, {200, 100});
-    auto& settings_switch = image(settings_switch_object);
-    settings_switch_object.add_component<Button>().on_click.bind(panel, &core_panel::_setVib);
-    auto& settings_icon = image(at(e, "_iconVibrateSettings", settings, {0.4f, 0.6f}, {100, 100}));
-    settings_icon.set_picture(picture(e.resources(), "vibrate", 128, 128));
-    settings_icon.set_preserve_aspect(true);
+    const auto [settings_switch, settings_icon] = vibration_switch(e, settings, "Settings", 0.6f, panel);
     auto& music_bar = slider(e, "musicBar", settings, {0.5f, 0.45f}, {700, 60});
     music_bar.game_object().add_component<BHMusicValueBar>().bar = &music_bar;
     auto& sound_bar = slider(e, "soundBar", settings, {0.5f, 0.35f}, {700, 60});
@@ -644,10 +647,10 @@ void build_menu_scene(Engine& e) {
     panel._sliderVolSettings = &settings_volume;
     panel._sliderVolPause = &pause_volume;
     panel._menuASource = &preview;
-    panel._vibrateSettings = &settings_switch;
-    panel._vibratePause = &pause_switch;
-    panel._iconVibrateSettings = &settings_icon;
-    panel._iconVibratePause = &pause_icon;
+    panel._vibrateSettings = settings_switch;
+    panel._vibratePause = pause_switch;
+    panel._iconVibrateSettings = settings_icon;
+    panel._iconVibratePause = pause_icon;
     panel._onOff = {picture(e.resources(), "switch_off", 200, 100),
                     picture(e.resources(), "switch_on", 200, 100)};
     panel._rotateImage = &rotating;

@@ -58,12 +58,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/rect_transform.h"
-#include "sdk/analytics/event_manager.h"
-#include "sdk/analytics/native_bridge.h"
-#include "sdk/events/ad.h"
-#include "sdk/events/native_bridge.h"
-#include "sdk/events/vox_events.h"
-#include "sdk/foundation/vox_parse_json_config.h"
+#include "tests/app/program_statics.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -113,20 +108,6 @@ double thread_cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The program's statics, as a fresh start of the program has them.
-void reset_statics() {
-    Statlane::NativeBridge::ResetForTests();
-    Statlane::EventManager::ResetForTests();
-    VoxEvents::NativeBridge::ResetForTests();
-    VoxEvents::VoxEvents::ResetForTests();
-    VoxEvents::Ad::ResetForTests();
-    VoxParseJsonConfig::ResetForTests();
-    reCenter_cards::_currentScene = 0;
-    core_panel::_setLevel = false;
-    core_panel::_setVibrate = false;
-    core_panel::_iRun = false;
-}
-
 // The game in its window with a level of `tiles` tiles on card 1 (turns every 8 tiles, 4 of them
 // checkpoints, a note on every tile and a generated song as long as the path), the preferences in
 // the bench's own folder.
@@ -135,7 +116,7 @@ public:
     Session(int tiles, bool autoplay) : tiles_(tiles), autoplay_(autoplay) {
         static int counter = 0;
         platform::Log::instance().set_echo_to_stderr(false);
-        reset_statics();
+        app_testing::reset_program_statics();
         folder_ = std::filesystem::temp_directory_path() /
                   ("mr-window-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(folder_);
@@ -183,7 +164,7 @@ public:
     ~Session() {
         game_.reset();  // the window and its GL objects before the engine
         engine_.reset();
-        reset_statics();
+        app_testing::reset_program_statics();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }

@@ -18,6 +18,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "program_statics.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/analytics/native_bridge.h"
 #include "sdk/events/ad.h"
@@ -84,18 +85,7 @@ protected:
         std::filesystem::remove_all(folder, ec);
     }
 
-    static void reset_statics() {
-        Statlane::NativeBridge::ResetForTests();
-        Statlane::EventManager::ResetForTests();
-        VoxEvents::NativeBridge::ResetForTests();
-        VoxEvents::VoxEvents::ResetForTests();
-        VoxEvents::Ad::ResetForTests();
-        VoxParseJsonConfig::ResetForTests();
-        reCenter_cards::_currentScene = 0;
-        core_panel::_setLevel = false;
-        core_panel::_setVibrate = false;
-        core_panel::_iRun = false;
-    }
+    static void reset_statics() { reset_program_statics(); }
 
     // A level of this test's content folder: note track, ground map and a song of `seconds`.
     void write_level(const std::string& name, const std::string& map, int notes = 64, double seconds = 10) {

@@ -4,7 +4,6 @@
 // the main thread's alone; `ready_ms` is how long after the request the worker had the samples (how
 // many frames later the preview starts). Arg 30 is a preview, 120 a level's song.
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/platform/audio/bench_song.h"
 #include "platform/audio/audio_player.h"
 #include "platform/audio/clip_decoder.h"
 #include "platform/audio/null_audio_device.h"
@@ -25,35 +25,12 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int rate = 44100;
 
-// A chord that changes every half second with a little noise, so the encoder has work to do.
 std::string write_song(int seconds) {
     const auto path =
         std::filesystem::temp_directory_path() /
         ("mr_decode_bench_" + std::to_string(::getpid()) + "_" + std::to_string(seconds) + ".ogg");
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) return {};
-    std::vector<float> block(2 * rate);
-    std::uint32_t noise = 12345;
-    for (int s = 0; s < seconds; ++s) {
-        for (int i = 0; i < rate; ++i) {
-            const double t = s + static_cast<double>(i) / rate;
-            const double root = 220.0 * std::pow(2.0, ((s * 2 + i * 2 / rate) % 12) / 12.0);
-            noise = noise * 1664525u + 1013904223u;
-            const double n = (static_cast<double>(noise >> 8) / (1 << 24) - 0.5) * 0.02;
-            block[2 * static_cast<std::size_t>(i)] =
-                static_cast<float>(0.3 * std::sin(2 * M_PI * root * t) + n);
-            block[2 * static_cast<std::size_t>(i) + 1] =
-                static_cast<float>(0.3 * std::sin(2 * M_PI * root * 1.25 * t) + n);
-        }
-        sf_writef_float(f, block.data(), rate);
-    }
-    return sf_close(f) == 0 ? path.string() : std::string{};
+    return bench_audio::write_song(path, seconds) ? path.string() : std::string{};
 }
 
 // One file per length, written once per run and removed at exit.

@@ -2,7 +2,6 @@
 // song and preview) against decoding it whole (what it did before), and the decode an opened clip pays
 // when a player first takes it. `sample_MB` is the memory the clip's samples take once the call returns.
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,47 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/audio/bench_song.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/base/log.h"
 
 namespace platform {
 namespace {
 
-constexpr int rate = 44100;
 constexpr int seconds = 120;
 
-// A song-like file written once per run: a chord that changes every half second, with a little noise,
-// so the encoder has something to spend its bits on.
+// The song written once per run (bench_song.h).
 class SongFile {
 public:
     SongFile()
         : path_(std::filesystem::temp_directory_path() /
                 ("mr_clip_bench_" + std::to_string(::getpid()) + ".ogg")) {
         Log::instance().set_echo_to_stderr(false);
-        SF_INFO info{};
-        info.samplerate = rate;
-        info.channels = 2;
-        info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-        SNDFILE* f = sf_open(path_.c_str(), SFM_WRITE, &info);
-        if (!f) return;
-        std::vector<float> block(2 * rate);
-        std::uint32_t noise = 12345;
-        for (int s = 0; s < seconds; ++s) {
-            for (int i = 0; i < rate; ++i) {
-                const double t = s + static_cast<double>(i) / rate;
-                const double root = 220.0 * std::pow(2.0, ((s * 2 + i * 2 / rate) % 12) / 12.0);
-                noise = noise * 1664525u + 1013904223u;
-                const double n = (static_cast<double>(noise >> 8) / (1 << 24) - 0.5) * 0.02;
-                const double left =
-                    0.3 * std::sin(2 * M_PI * root * t) + 0.2 * std::sin(2 * M_PI * root * 1.5 * t);
-                const double right =
-                    0.3 * std::sin(2 * M_PI * root * 1.25 * t) + 0.2 * std::sin(2 * M_PI * root * 2 * t);
-                block[2 * static_cast<std::size_t>(i)] = static_cast<float>(left + n);
-                block[2 * static_cast<std::size_t>(i) + 1] = static_cast<float>(right + n);
-            }
-            sf_writef_float(f, block.data(), rate);
-        }
-        ok_ = sf_close(f) == 0;
+        ok_ = bench_audio::write_song(path_, seconds);
     }
     ~SongFile() {
         std::error_code ec;

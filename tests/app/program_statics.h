@@ -1,0 +1,29 @@
+#pragma once
+// The program's process-wide state (the plug-ins' statics, the carousel's chosen card, the panel's
+// switches), put back as a fresh start of the program has it. Tests and benchmarks that open the
+// game more than once in one process call it before each start and after the last.
+#include "frontend/carousel/re_center_cards.h"
+#include "game/core_panel.h"
+#include "sdk/analytics/event_manager.h"
+#include "sdk/analytics/native_bridge.h"
+#include "sdk/events/ad.h"
+#include "sdk/events/native_bridge.h"
+#include "sdk/events/vox_events.h"
+#include "sdk/foundation/vox_parse_json_config.h"
+
+namespace app_testing {
+
+inline void reset_program_statics() {
+    Statlane::NativeBridge::ResetForTests();
+    Statlane::EventManager::ResetForTests();
+    VoxEvents::NativeBridge::ResetForTests();
+    VoxEvents::VoxEvents::ResetForTests();
+    VoxEvents::Ad::ResetForTests();
+    VoxParseJsonConfig::ResetForTests();
+    reCenter_cards::_currentScene = 0;
+    core_panel::_setLevel = false;
+    core_panel::_setVibrate = false;
+    core_panel::_iRun = false;
+}
+
+}  // namespace app_testing
