@@ -8,7 +8,6 @@
 #include "app/analytics_record.h"
 #include "app/autoplay.h"
 #include "app/menu_scene.h"
-#include "frontend/carousel/scroll_my_new.h"
 #include "game/core_level.h"
 #include "game/core_panel.h"
 #include "platform/base/log.h"
@@ -118,12 +117,7 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
     core_level* level = nullptr;
     if (card >= 0) {
         // chosen as a player would: one card after the other on the carousel
-        auto* canvas = engine.find("Canvas");
-        auto* carousel = canvas ? canvas->get_component<scroll_myNew>() : nullptr;
-        for (int i = 0; carousel && i < card; ++i) {
-            carousel->GoToButton(true);
-            engine.step();  // the catalogue follows the choice a frame later
-        }
+        move_carousel_to(engine, card, [&] { engine.step(); });
         level = panel->_cLevel[static_cast<std::size_t>(card)].get();
     } else {
         card = 0;

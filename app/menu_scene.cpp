@@ -119,6 +119,17 @@ void menu_screen_fit::update() {
     carousel->screen_changed();
 }
 
+bool move_carousel_to(Engine& engine, int card, const std::function<void()>& step) {
+    auto* canvas = engine.find("Canvas");
+    auto* carousel = canvas ? canvas->get_component<scroll_myNew>() : nullptr;
+    if (!carousel) return false;
+    for (int i = 0; i < card; ++i) {
+        carousel->GoToButton(true);
+        step();
+    }
+    return true;
+}
+
 void point_level_at(core_level& controller, std::string_view level, const Resources& resources) {
     controller._adressParse = std::string(level);
     controller._key_bestString = best_key(level);

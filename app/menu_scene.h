@@ -7,6 +7,7 @@
 // Widgets are laid out in screen pixels of the device's screen (portrait 1080 x 1920 when the device
 // has none set yet). Level controllers stay inactive until a card is chosen.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ public:
 private:
     platform::Vec2 laid_out_{0, 0};
 };
+
+// Moves the carousel of the scene's canvas card by card to card `card` (from the first), as a
+// player's swipes do, calling `step` after each move to run a frame (the catalogue follows each
+// choice a frame later). False when the scene has no carousel.
+bool move_carousel_to(platform::Engine& engine, int card, const std::function<void()>& step);
 
 // Builds the scene's objects into the engine's active scene.
 void build_menu_scene(platform::Engine& engine);

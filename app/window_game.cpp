@@ -11,7 +11,6 @@
 #include "app/desktop_controls.h"
 #include "app/menu_scene.h"
 #include "frontend/carousel/re_center_cards.h"
-#include "frontend/carousel/scroll_my_new.h"
 #include "game/core_panel.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sound_output.h"
@@ -115,12 +114,7 @@ void window_game::start_level() {
     }
     // chosen as a player would: the carousel moved card by card, then started as its play button does
     engine_.run_frames(2);
-    auto* canvas = engine_.find("Canvas");
-    auto* carousel = canvas ? canvas->get_component<scroll_myNew>() : nullptr;
-    for (int i = 0; carousel && i < card; ++i) {
-        carousel->GoToButton(true);
-        engine_.step();
-    }
+    move_carousel_to(engine_, card, [this] { engine_.step(); });
     if (auto* panel = core_panel::Instance.get()) panel->_whatLevel(card);
 }
 

@@ -46,7 +46,6 @@
 #include "app/menu_scene.h"
 #include "app/window_game.h"
 #include "frontend/carousel/re_center_cards.h"
-#include "frontend/carousel/scroll_my_new.h"
 #include "game/core_level.h"
 #include "game/core_panel.h"
 #include "game/press.h"
@@ -250,13 +249,10 @@ private:
     }
     // As a player chooses it: the carousel moved to the card, then the play button clicked.
     bool choose_card() {
-        auto* canvas = engine_->find("Canvas");
-        auto* carousel = canvas ? canvas->get_component<scroll_myNew>() : nullptr;
-        if (!carousel) return fail("no carousel");
-        for (int i = 0; i < card; ++i) {
-            carousel->GoToButton(true);
-            if (!frames(1)) return false;
-        }
+        bool running = true;
+        if (!app::move_carousel_to(*engine_, card, [&] { running = running && frames(1); }))
+            return fail("no carousel");
+        if (!running) return false;
         if (!frames_until([&] { return reCenter_cards::_currentScene == card; }, 120,
                           "the card was not chosen"))
             return false;
