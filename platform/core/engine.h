@@ -140,6 +140,8 @@ public:
     std::shared_ptr<AsyncOperation> load_scene_async(int build_index);
     Scene* active_scene() const { return active_; }
     Scene& persistent_scene() { return *persistent_; }
+    // The open scenes: the active one first, then the one of the objects kept across scene changes.
+    std::vector<Scene*> open_scenes() const { return all_scenes(); }
     // Called after a scene is built and its objects woke, before they start.
     using SceneLoaded = std::function<void(Scene&)>;
     std::size_t on_scene_loaded(SceneLoaded fn);

@@ -65,6 +65,7 @@ void Gui::begin_frame(int screen_width, int screen_height) {
     content_color_ = background_color_ = Color{1, 1, 1, 1};
     enabled_ = true;
     in_frame_ = true;
+    items_.clear();
     backend_.begin_frame(screen_width, screen_height);
 }
 
@@ -75,6 +76,7 @@ void Gui::end_frame() {
     for (; open_scroll_views_ > 0; --open_scroll_views_) backend_.end_scroll_view();
     in_frame_ = false;
     origins_.clear();
+    last_items_.swap(items_);
     backend_.end_frame();
     if (!balanced) throw std::logic_error("Gui::end_frame: a scroll view was not ended");
 }
@@ -100,28 +102,28 @@ GuiCommand Gui::make(GuiKind kind, const Rect& rect, const GuiContent& content, 
 }
 
 void Gui::box(const Rect& rect, const GuiContent& content, const GuiStyle& style) {
-    backend_.draw(make(GuiKind::box, rect, content, style));
+    backend_.draw(kept(make(GuiKind::box, rect, content, style)));
 }
 
 void Gui::label(const Rect& rect, const GuiContent& content, const GuiStyle& style) {
-    backend_.draw(make(GuiKind::label, rect, content, style));
+    backend_.draw(kept(make(GuiKind::label, rect, content, style)));
 }
 
 bool Gui::button(const Rect& rect, const GuiContent& content, const GuiStyle& style) {
     GuiCommand c = make(GuiKind::button, rect, content, style);
-    return backend_.clicked(c) && c.enabled;
+    return backend_.clicked(kept(c)) && c.enabled;
 }
 
 bool Gui::toggle(const Rect& rect, bool value, const GuiContent& content, const GuiStyle& style) {
     GuiCommand c = make(GuiKind::toggle, rect, content, style);
     c.value = value;
-    return (backend_.clicked(c) && c.enabled) ? !value : value;
+    return (backend_.clicked(kept(c)) && c.enabled) ? !value : value;
 }
 
 std::string Gui::text_field(const Rect& rect, std::string_view text, int max_length, const GuiStyle& style) {
     GuiCommand c = make(GuiKind::text_field, rect, std::string(text), style);
     c.max_length = std::max(max_length, 0);
-    std::string edited = backend_.text_field(c);
+    std::string edited = backend_.text_field(kept(c));
     return c.enabled ? cut_to_chars(std::move(edited), max_length) : std::string(text);
 }
 
@@ -138,7 +140,7 @@ Rect Gui::window(int id, const Rect& rect, const std::function<void()>& contents
     drag.y = std::max(drag.y, 0.f);
     if (drag.empty()) drag = Rect{};
 
-    Rect moved = backend_.begin_window(c, drag);
+    Rect moved = backend_.begin_window(kept(c), drag);
     window_ = id;
     origins_.push_back({moved.x, moved.y});
     {
@@ -164,7 +166,7 @@ Vec2 Gui::begin_scroll_view(const Rect& view, Vec2 scroll, Vec2 content_size) {
     };
     c.scroll = clamp(scroll);
     c.content_size = content_size;
-    Vec2 now = clamp(backend_.begin_scroll_view(c));
+    Vec2 now = clamp(backend_.begin_scroll_view(kept(c)));
     origins_.push_back({c.rect.x - now.x, c.rect.y - now.y});
     ++open_scroll_views_;
     return now;

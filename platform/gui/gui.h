@@ -79,6 +79,10 @@ public:
     Vec2 begin_scroll_view(const Rect& view, Vec2 scroll, Vec2 content_size);
     void end_scroll_view();
 
+    // Every item of the last finished frame, in drawing order, as handed to the back end (whichever
+    // it is): what the interface showed, for tools that read the screen as data.
+    const std::vector<GuiCommand>& last_frame_items() const { return last_items_; }
+
     // Pixels a text takes in `style`, without wrapping (for laying out lists of lines).
     Vec2 text_size(std::string_view text, const GuiStyle& style) const {
         return backend_.text_size(text, style);
@@ -86,6 +90,11 @@ public:
 
 private:
     GuiCommand make(GuiKind kind, const Rect& rect, const GuiContent& content, const GuiStyle& style) const;
+    // Keeps the finished item for last_frame_items() on its way to the back end.
+    const GuiCommand& kept(const GuiCommand& item) {
+        items_.push_back(item);
+        return item;
+    }
     Vec2 origin() const { return origins_.empty() ? Vec2{0, 0} : origins_.back(); }
     void require_frame(const char* call) const;
 
@@ -100,6 +109,7 @@ private:
     std::optional<int> window_;  // the window being drawn into
     std::vector<Vec2> origins_;  // screen position of the local origin: window, then scroll views
     std::size_t open_scroll_views_ = 0;
+    std::vector<GuiCommand> items_, last_items_;  // of this frame so far; of the last finished one
 };
 
 }  // namespace platform

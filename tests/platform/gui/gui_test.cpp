@@ -264,6 +264,40 @@ TEST_F(GuiTest, MisuseIsReported) {
     EXPECT_EQ(rec.get(GuiKind::label, "fine").rect, (Rect{5, 5, 1, 1}));
 }
 
+TEST_F(GuiTest, TheLastFinishedFrameIsKeptAsTheBackEndReceivedIt) {
+    bool on = false;
+    auto draw = [&](bool with_window) {
+        gui.box({0, 0, 100, 50}, "title");
+        on = gui.toggle({0, 60, 100, 30}, on, "Sound");
+        if (with_window)
+            gui.window(
+                7, {200, 300, 400, 400},
+                [&] {
+                    gui.button({10, 20, 80, 30}, "Close");
+                },
+                "Console");
+    };
+    frame([&] { draw(true); });
+    const auto& kept = gui.last_frame_items();
+    ASSERT_EQ(kept.size(), rec.commands().size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].kind, rec.commands()[i].kind) << i;
+        EXPECT_EQ(kept[i].content, rec.commands()[i].content) << i;
+        EXPECT_EQ(kept[i].rect, rec.commands()[i].rect) << i;
+        EXPECT_EQ(kept[i].window, rec.commands()[i].window) << i;
+    }
+    EXPECT_EQ(kept.back().rect, (Rect{210, 320, 80, 30}));  // in screen pixels, inside the window
+
+    // a frame in progress leaves the last finished one as it was, and then replaces it
+    gui.begin_frame(1080, 1920);
+    draw(false);
+    EXPECT_EQ(gui.last_frame_items().size(), 4u);
+    gui.end_frame();
+    ASSERT_EQ(gui.last_frame_items().size(), 2u);
+    EXPECT_EQ(gui.last_frame_items()[1].kind, GuiKind::toggle);
+    EXPECT_EQ(gui.last_frame_items()[1].content.text, "Sound");
+}
+
 TEST_F(GuiTest, TextSizeComesFromTheBackEnd) {
     GuiStyle style{.font_size = 20};
     EXPECT_EQ(gui.text_size("abcd\nПриветик", style), (Vec2{80, 40}));
