@@ -218,4 +218,19 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
     return run;
 }
 
+int run_menu(platform::Engine& engine, const menu_options& options, std::ostream& out) {
+    register_menu_scene(engine);
+    engine.load_scene("menu");
+    engine.run_frames(2);  // the carousel lays itself out and the catalogue shows the first card
+    if (!move_carousel_to(engine, options.card, [&] { engine.step(); })) {
+        platform::Log::instance().error("the menu scene has no carousel");
+        return 1;
+    }
+    // a whole number of frames reaches S up to the clock's rounding (120 frames of 1/60 s: 2 s)
+    while (engine.time().time < options.seconds - 1e-6 && !engine.quit_requested()) engine.step();
+    out << "menu: card " << options.card + 1 << " of " << card_count << ", " << engine.time().frame_count
+        << " frames, " << fixed(engine.time().time, 2) << " s of game time\n";
+    return 0;
+}
+
 }  // namespace app

@@ -42,6 +42,17 @@ struct run_result {
 run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, const run_options& options,
                      std::ostream& out);
 
+struct menu_options {
+    int card = 0;        // the card chosen on the carousel, from 0 (8: the card for levels to come)
+    double seconds = 3;  // game seconds since the start to run
+};
+
+// Opens the menu scene in `engine` (plug-ins started, content folders added), chooses `card` as a
+// player's swipes do, card by card, and runs until `seconds` of game time have passed or the
+// program quits. Prints "menu: card 9 of 9, 180 frames, 3.00 s of game time" to `out`; 1 when the
+// scene has no carousel to choose the card on, else 0.
+int run_menu(platform::Engine& engine, const menu_options& options, std::ostream& out);
+
 // The one-line summary of a report: "Spring: won, 100% (best 100%), 57 taps, 0 falls, ...".
 std::string summary_line(const nlohmann::ordered_json& report);
 

@@ -1,9 +1,14 @@
-// mosaic-realm: the game in a window (the menu; --level NAME starts a level, --autoplay lets a bot
-// play, --screenshot FILE [--after S] writes a picture of the window and quits).
-// --headless plays a level without a window (--level NAME [--autoplay] [--report FILE]) on the
-// simulated clock; without --level it runs the engine demo scene and prints each frame.
+// mosaic-realm: the game in a window (the menu; --level NAME starts a level, --card N chooses a card
+// without playing it, --autoplay lets a bot play, --screenshot FILE [--after S] writes a picture of
+// the window and quits).
+// --headless runs the same scenes without a window, on the simulated clock: the menu until
+// --seconds S (default 3), or a level with --level NAME [--autoplay] [--report FILE].
+// --ui-dump FILE writes the interface as data (open scenes, widgets, immediate-mode items) when the
+// program ends, or at the screenshot, in the window and headless.
+// --demo runs the engine's demo scene headless and prints each frame (--frames N, --every N).
 // Content commands: --check-config DIR, --localize KEY [--language NAME] [--content DIR].
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -16,14 +21,17 @@
 
 #include "app/demo_scene.h"
 #include "app/level_runner.h"
+#include "app/menu_scene.h"
 #include "app/window_game.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "platform/base/settings.h"
+#include "platform/gui/recording_gui.h"
 #include "platform/java/java_bridge.h"
 #include "platform/java/java_messages.h"
 #include "platform/physics/collider.h"
+#include "platform/ui/ui_dump.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/events/vox_events.h"
 
@@ -33,14 +41,16 @@ int main(int argc, char** argv) {
     long frames = 360;
     double fps = 60;
     int every = 1;
+    bool demo = false;
     cli.add_flag("--headless", headless, "run without a window, on the simulated clock");
-    cli.add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
+    cli.add_flag("--demo", demo, "run the engine's demo scene without a window and print its frames");
+    cli.add_option("--frames", frames, "with --demo: frames to run")->check(CLI::PositiveNumber);
     cli.add_option(
            "--fps", fps,
            "frames per second: simulated ones headless; in the window the most it draws (default: the "
            "display's refresh, 60 when it reports none)")
         ->check(CLI::Range(1.0, 1000.0));
-    cli.add_option("--every", every, "print every Nth frame (frames with an event always print)")
+    cli.add_option("--every", every, "with --demo: print every Nth frame (frames with an event always print)")
         ->check(CLI::PositiveNumber);
     std::string check_config_dir;
     cli.add_option("--check-config", check_config_dir,
@@ -70,14 +80,27 @@ int main(int argc, char** argv) {
     app::run_options run;
     std::optional<double> seconds;
     std::string report_file;
-    cli.add_option(
-           "--level", run.level,
-           "play this level: Spring, Summer, Autumn, Winter, France, England, Germany, Japan, or a level "
-           "of a --content folder (midi/NAME.txt, maps/state_groundNAME.txt, audio/NAME.ogg)")
-        ->option_text("NAME");
+    auto* level_option =
+        cli.add_option(
+               "--level", run.level,
+               "play this level: Spring, Summer, Autumn, Winter, France, England, Germany, Japan, or a level "
+               "of a --content folder (midi/NAME.txt, maps/state_groundNAME.txt, audio/NAME.ogg)")
+            ->option_text("NAME");
+    int card = 0;
+    cli.add_option("--card", card,
+                   "choose card N on the menu's carousel (1 to 9, as its number shows; 9 is the card for "
+                   "levels to come) without playing it")
+        ->check(CLI::Range(1, app::card_count))
+        ->excludes(level_option)
+        ->option_text("N");
+    std::string ui_dump;
+    cli.add_option("--ui-dump", ui_dump,
+                   "write the interface as JSON to FILE when the program ends (with --screenshot: at the "
+                   "screenshot): the open scenes, every widget, the immediate-mode items of the last frame")
+        ->option_text("FILE");
     cli.add_flag("--autoplay", run.autoplay, "with --level: a bot taps as a perfect player");
     cli.add_option("--seconds", seconds,
-                   "with --level: game seconds to run at most (default: until the run ends)")
+                   "headless: game seconds to run at most (default: the menu 3, a level until its run ends)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--report", report_file, "with --level: write the run's report (JSON) to FILE")
         ->option_text("FILE");
@@ -97,6 +120,8 @@ int main(int argc, char** argv) {
         "in the window: do not wait for the display's refresh (frames paced to --fps)");
     CLI11_PARSE(cli, argc, argv);
     run.seconds = seconds;
+    if (demo) headless = true;                                    // the demo has no window
+    const int chosen_card = cli.count("--card") ? card - 1 : -1;  // from 0
     // the bridges read these as settings, so the environment (MR_NATIVE_HOST, MR_NATIVE_LOG) works too
     // In the window the host's services are our Java ones by default, so a player sees their ads and
     // can continue a run with a rewarded video; headless runs and tests keep the mock unless asked.
@@ -132,6 +157,8 @@ int main(int argc, char** argv) {
         }
         window.autoplay = run.autoplay;
         window.level = run.level;
+        window.card = chosen_card;
+        window.ui_dump = ui_dump;
         window.fps = fps;
         window.fps_from_display = cli.count("--fps") == 0;
         platform::Engine engine(std::make_unique<platform::RealClock>());
@@ -163,12 +190,16 @@ int main(int argc, char** argv) {
         clock = std::make_unique<platform::RealClock>();
     else
         clock = std::make_unique<platform::SimClock>(1.0 / fps);
+    // the interface pass runs as in the window, into a back end that only keeps what was drawn
+    platform::RecordingGui gui_recorder;
+    platform::Gui gui(gui_recorder);
     platform::Engine engine(std::move(clock));
     if (realtime) engine.set_target_frame_rate(fps);
     engine.system<platform::AudioSystem>();  // the null device: no window, no sound card needed
     platform::route_java_messages(engine);   // the host's Java services answer through this engine
 
-    if (!run.level.empty()) {
+    if (!demo) {
+        engine.set_gui(&gui);
         try {
             for (const auto& dir : content_dirs) engine.resources().add_folder(dir);
         } catch (const platform::ResourceError& e) {
@@ -178,16 +209,29 @@ int main(int argc, char** argv) {
         const auto& record = app::record_analytics();  // before the plug-ins start, so it sees every event
         app::start_plugins(engine);
         if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
-        auto result = app::run_level(engine, &record, run, std::cout);
-        if (!report_file.empty()) {
-            std::ofstream file(report_file, std::ios::binary);
-            file << result.report.dump(2) << '\n';
-            if (!file) {
-                std::cerr << "cannot write the report to " << report_file << '\n';
-                return 1;
+        int status = 0;
+        if (!run.level.empty()) {
+            auto result = app::run_level(engine, &record, run, std::cout);
+            status = result.exit_code;
+            if (!report_file.empty()) {
+                std::ofstream file(report_file, std::ios::binary);
+                file << result.report.dump(2) << '\n';
+                if (!file) {
+                    std::cerr << "cannot write the report to " << report_file << '\n';
+                    status = 1;
+                }
             }
+        } else {
+            status = app::run_menu(
+                engine, {.card = std::max(chosen_card, 0), .seconds = seconds.value_or(3.0)}, std::cout);
         }
-        return result.exit_code;
+        std::string error;
+        if (!ui_dump.empty() && !platform::write_ui_dump(engine, ui_dump, &error)) {
+            std::cerr << "cannot write the interface dump: " << error << '\n';
+            status = 1;
+        }
+        engine.set_gui(nullptr);
+        return status;
     }
     app::DemoFrame last{};
     int entries = 0;

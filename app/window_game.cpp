@@ -21,6 +21,7 @@
 #include "platform/imgui/imgui_gui_backend.h"
 #include "platform/imgui/imgui_layer.h"
 #include "platform/ui/picture_loader.h"
+#include "platform/ui/ui_dump.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window_input.h"
 #include "sdk/foundation/vox_logger_console.h"
@@ -103,19 +104,17 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
 void window_game::open_menu() {
     register_menu_scene(engine_);
     engine_.load_scene("menu");
-    if (!options_.level.empty()) start_level();
-}
-
-void window_game::start_level() {
-    const int card = catalogue_index(options_.level);
-    if (card < 0) {
+    const bool play = !options_.level.empty();
+    const int card = play ? catalogue_index(options_.level) : options_.card;
+    if (play && card < 0) {
         Log::instance().error("no level \"" + options_.level + "\" among the cards");
         return;
     }
+    if (card < 0) return;
     // chosen as a player would: the carousel moved card by card, then started as its play button does
     engine_.run_frames(2);
     move_carousel_to(engine_, card, [this] { engine_.step(); });
-    if (auto* panel = core_panel::Instance.get()) panel->_whatLevel(card);
+    if (auto* panel = core_panel::Instance.get(); panel && play) panel->_whatLevel(card);
 }
 
 bool window_game::submit_frame() {
@@ -149,6 +148,7 @@ bool window_game::present_frame() {
     if (screenshot_due) {
         screenshot_done_ = true;
         screenshot_failed_ = !write_screenshot();
+        if (!options_.ui_dump.empty()) ui_dump_failed_ = !write_ui_dump();
         if (options_.quit_after_screenshot) running_ = false;
     }
     window_->swap();
@@ -195,11 +195,23 @@ bool window_game::write_screenshot() {
     return true;
 }
 
+bool window_game::write_ui_dump() {
+    ui_dump_done_ = true;
+    std::string error;
+    if (!platform::write_ui_dump(engine_, options_.ui_dump, &error)) {
+        Log::instance().error("cannot write the interface dump: " + error);
+        return false;
+    }
+    Log::instance().info("interface dump written to " + options_.ui_dump.string());
+    return true;
+}
+
 int window_game::run() {
     while (frame()) {
     }
     Log::instance().info("window: " + frame_summary());
-    return screenshot_failed_ ? 1 : 0;
+    if (!options_.ui_dump.empty() && !ui_dump_done_) ui_dump_failed_ = !write_ui_dump();
+    return screenshot_failed_ || ui_dump_failed_ ? 1 : 0;
 }
 
 }  // namespace app

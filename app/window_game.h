@@ -36,9 +36,12 @@ struct window_options {
     platform::WindowOptions window;
     bool autoplay = false;             // a bot taps in every level that is played
     std::string level;                 // chosen on the carousel at start and played; empty: the menu waits
+    int card = -1;                     // chosen on the carousel at start, not played (from 0); -1: none
     std::filesystem::path screenshot;  // a PNG of the window, written once after `screenshot_after`
     double screenshot_after = 3;       // seconds of the engine's clock after start
     bool quit_after_screenshot = true;
+    // the interface as data (platform/ui/ui_dump.h), written at the screenshot, else when the game ends
+    std::filesystem::path ui_dump;
     bool sound = true;      // SDL's audio output (else the engine's device stays, the null one in tests)
     bool load_menu = true;  // open the menu scene at once (else open_menu(), e.g. after the plug-ins start)
     double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
@@ -58,7 +61,7 @@ public:
     window_game(const window_game&) = delete;
     window_game& operator=(const window_game&) = delete;
 
-    // Registers and opens the menu scene, and starts `level` when one is given.
+    // Registers and opens the menu scene, and starts `level` (or chooses `card`) when one is given.
     void open_menu();
     // One frame as above; false once the window was closed or the game quit.
     bool frame() { return submit_frame() && present_frame(); }
@@ -67,7 +70,7 @@ public:
     bool submit_frame();
     // ... then the capture and screenshot when due, the swap, pacing and the frame's time.
     bool present_frame();
-    // Runs frames until quit; 0, or 1 when the screenshot could not be written.
+    // Runs frames until quit; 0, or 1 when the screenshot or the interface dump could not be written.
     int run();
 
     // Keeps the picture of the next frame (read back before its swap).
@@ -85,8 +88,8 @@ public:
 
 private:
     window_game(platform::Engine& engine, const window_options& options);
-    void start_level();
     bool write_screenshot();
+    bool write_ui_dump();
 
     platform::Engine& engine_;
     window_options options_;
@@ -102,6 +105,8 @@ private:
     std::optional<platform::Texture> captured_;
     bool screenshot_done_ = false;
     bool screenshot_failed_ = false;
+    bool ui_dump_done_ = false;
+    bool ui_dump_failed_ = false;
     double started_at_ = 0;
     double next_frame_due_ = 0;  // real seconds, for pacing
     double last_frame_end_ = 0;

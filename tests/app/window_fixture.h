@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -29,7 +30,8 @@ class WindowFixture : public Base {
 protected:
     static constexpr int window_w = 360, window_h = 640;  // a third of the 1080 x 1920 screen
 
-    void open_window(bool autoplay = true) {
+    // `adjust` changes the window's options before it opens (a dump file, a screenshot, ...).
+    void open_window(bool autoplay = true, const std::function<void(app::window_options&)>& adjust = {}) {
         test_support::VirtualDisplay::ensure();
         app::window_options options;
         options.window.width = window_w;
@@ -39,6 +41,7 @@ protected:
         options.sound = false;
         options.load_menu = false;
         options.fps = 0;  // the simulated clock sets the pace
+        if (adjust) adjust(options);
         auto opened = app::window_game::open(this->engine, options);
         ASSERT_TRUE(opened.game) << opened.error;
         game = std::move(opened.game);
@@ -79,6 +82,14 @@ protected:
             e.key.keysym.sym = code;
             ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         }
+    }
+    // Text typed into the item that has the keyboard, in the next frame.
+    void type_text(const char* typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = game->window().id();
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
     void mouse(Uint32 type, Vec2 screen) {
         SDL_Event e{};

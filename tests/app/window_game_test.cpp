@@ -2,10 +2,14 @@
 // play button pressed with the mouse (SDL events through the window's input), the level played by
 // the bot, and the end-of-run panel, each checked on a screenshot read back from the window.
 // Frames run on the simulated clock, so the run is the same on any machine.
+#include <filesystem>
+#include <fstream>
+
 #include "frontend/localizator.h"
 #include "platform/base/settings.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/ui_dump.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/analytics/statlane_menu.h"
 #include "sdk/events/ad.h"
@@ -167,11 +171,7 @@ TEST_F(WindowGame, TheDebugMenuAndTheLogConsoleWorkWithTheMouseAndKeys) {
     ASSERT_TRUE(console.password) << "no access-code prompt";
     // the prompt's field, as the console lays it out; a click gives it the keyboard
     mouse_click(gui_centre({1080 / 150, 1920 / 100, 1080 / 7.0f, 1920 / 20.0f}));
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.windowID = game->window().id();
-    std::snprintf(text.text.text, sizeof text.text.text, "%s", "w1ndow:Test");
-    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    type_text("w1ndow:Test");
     frames(2);
     EXPECT_FALSE(console.password);
     EXPECT_TRUE(console.visible);
@@ -180,6 +180,56 @@ TEST_F(WindowGame, TheDebugMenuAndTheLogConsoleWorkWithTheMouseAndKeys) {
     const Texture with_console = screenshot("console");
     // the console window covers the card: far fewer of the card's colours show where it was
     EXPECT_LT(colours(with_console), colours(shown));
+    platform::settings::unset("console_access_code");
+}
+
+TEST_F(WindowGame, TheInterfaceDumpHoldsWhatTheDebugMenuAndTheConsoleDrewLast) {
+    using json = nlohmann::ordered_json;
+    platform::settings::set("console_access_code", "w1ndow:Test");
+    const auto file = std::filesystem::path("window_test_ui_dump.json");
+    std::filesystem::remove(file);
+    open_window(false, [&](app::window_options& o) { o.ui_dump = file; });
+    ASSERT_TRUE(game);
+    frames(3);
+    auto drawn = [](const json& dump, const std::string& kind, const std::string& text) {
+        for (const auto& item : dump["gui"])
+            if (item["kind"] == kind && item["text"] == text) return item;
+        return json();
+    };
+
+    // F1: the developer menu's buttons, where Dear ImGui drew them
+    key(SDLK_F1);
+    frames(2);
+    const auto& buttons = VoxEvents::VoxEvents::GetMenu().Current()->buttons;
+    const auto ad =
+        std::find_if(buttons.begin(), buttons.end(), [](const auto& b) { return b.text == "AD API"; });
+    ASSERT_NE(ad, buttons.end());
+    json dump = platform::ui_dump(engine);
+    EXPECT_EQ(drawn(dump, "button", "AD API")["rect"],
+              (json{ad->rect.x, ad->rect.y, ad->rect.width, ad->rect.height}));
+    EXPECT_EQ(dump["scenes"][0], "menu");
+    key(SDLK_F1);
+    frames(2);
+
+    // the console, opened with its access code; the dump is written when the game ends
+    for (int i = 0; i < 6; ++i) mouse_click(object("Canvas/menuPanel/consoleButton"));
+    frames(1);
+    ASSERT_TRUE(VoxLoggerConsole::Instance && VoxLoggerConsole::Instance->password);
+    EXPECT_FALSE(drawn(platform::ui_dump(engine), "text field", "").is_null()) << "no access-code field";
+    mouse_click(gui_centre({1080 / 150, 1920 / 100, 1080 / 7.0f, 1920 / 20.0f}));  // the field
+    type_text("w1ndow:Test");
+    frames(2);
+    ASSERT_TRUE(VoxLoggerConsole::Instance->visible);
+    engine.request_quit();
+    EXPECT_EQ(game->run(), 0);
+    std::ifstream in(file);
+    dump = json::parse(in, nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << "no dump written at the end";
+    EXPECT_FALSE(drawn(dump, "window", VoxLoggerConsole::Instance->windowTitle).is_null())
+        << dump["gui"].dump();
+    EXPECT_FALSE(drawn(dump, "button", "Clear").is_null());
+    EXPECT_FALSE(drawn(dump, "button", "Close").is_null());
+    EXPECT_TRUE(drawn(dump, "button", "AD API").is_null()) << "the closed menu is still listed";
     platform::settings::unset("console_access_code");
 }
 
