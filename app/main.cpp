@@ -197,9 +197,19 @@ int main(int argc, char** argv) {
     if (realtime) engine.set_target_frame_rate(fps);
     engine.system<platform::AudioSystem>();  // the null device: no window, no sound card needed
     platform::route_java_messages(engine);   // the host's Java services answer through this engine
+    engine.set_gui(&gui);
+    // the interface dump, when asked for, as the program ends with `status`
+    auto write_dump = [&](int status) {
+        std::string error;
+        if (!ui_dump.empty() && !platform::write_ui_dump(engine, ui_dump, &error)) {
+            std::cerr << "cannot write the interface dump: " << error << '\n';
+            status = 1;
+        }
+        engine.set_gui(nullptr);
+        return status;
+    };
 
     if (!demo) {
-        engine.set_gui(&gui);
         try {
             for (const auto& dir : content_dirs) engine.resources().add_folder(dir);
         } catch (const platform::ResourceError& e) {
@@ -225,13 +235,7 @@ int main(int argc, char** argv) {
             status = app::run_menu(
                 engine, {.card = std::max(chosen_card, 0), .seconds = seconds.value_or(3.0)}, std::cout);
         }
-        std::string error;
-        if (!ui_dump.empty() && !platform::write_ui_dump(engine, ui_dump, &error)) {
-            std::cerr << "cannot write the interface dump: " << error << '\n';
-            status = 1;
-        }
-        engine.set_gui(nullptr);
-        return status;
+        return write_dump(status);
     }
     app::DemoFrame last{};
     int entries = 0;
@@ -259,5 +263,5 @@ int main(int argc, char** argv) {
     std::printf("demo finished: ball %s on tile %d, %d trigger entr%s after %ld frames\n",
                 resting ? "resting" : "not resting", static_cast<int>(std::lround(last.ball_x)), entries,
                 entries == 1 ? "y" : "ies", last.frame);
-    return resting ? 0 : 1;
+    return write_dump(resting ? 0 : 1);
 }
