@@ -481,7 +481,7 @@ void build_menu_scene(Engine& e) {
     bar.set_fill_method(Image::FillMethod::horizontal);
     bar.set_raycast_target(false);
     auto& progress_text = label(e, "_progressText", progress_group, {0.5f, 0.5f}, {700, 60}, "", 40);
-    outline(progress_text, 2.5f);
+    outline(progress_text, 4);
     progress_text.game_object().add_component<ClassLocalization>().KEY = "Play";
     catalogue._sceneName = &title;
     catalogue._progressImage = &bar;
@@ -527,7 +527,7 @@ void build_menu_scene(Engine& e) {
     auto& tap = tap_area.add_component<press>();
     auto& display = at(e, "progressDisplay", game, {0.5f, 0.93f}, {400, 120});
     auto& progress = text(cover(e, "_textProgress", display), "0%", 80);
-    outline(progress, 4);
+    outline(progress, 6);
     display.set_active(false);
     auto& pause_button = button(e, "pauseBtn", game, {0.9f, rows.corner}, {140, 140}, "", panel,
                                 [](core_panel& p) { p.setPause(true); });
