@@ -53,7 +53,8 @@ void AdScreen::on_gui(platform::Gui& gui) {
     if (showing_ == Kind::none) return;
     const float w = static_cast<float>(gui.screen_width()), h = static_cast<float>(gui.screen_height());
     platform::GuiStyle cover = gui.skin().box;
-    cover.background = {0.05f, 0.05f, 0.08f, 0.96f};
+    // opaque, and the same under the pointer, which rests on a full-screen ad all the time
+    cover.background = cover.hover_background = {0.05f, 0.05f, 0.08f, 1};
     cover.align = platform::TextAnchor::middle_center;
     cover.font_size = static_cast<int>(h / 24);
     gui.box(

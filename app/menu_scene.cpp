@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/level_looks.h"
 #include "frontend/alert_panel.h"
 #include "frontend/bh_music_value_bar.h"
 #include "frontend/bh_sound_value_bar.h"
@@ -138,20 +139,14 @@ void point_level_at(core_level& controller, std::string_view level, const Resour
 
 namespace {
 
-// Per-level look: the sky overhead and at the horizon, and the tiles.
-struct level_look {
-    Color sky, horizon, tile;
-};
-constexpr std::array<level_look, 8> looks{{
-    {{0.45f, 0.75f, 0.95f, 1}, {0.85f, 0.95f, 0.80f, 1}, {0.55f, 0.85f, 0.45f, 1}},  // Spring
-    {{0.20f, 0.55f, 0.95f, 1}, {1.00f, 0.90f, 0.60f, 1}, {0.95f, 0.80f, 0.35f, 1}},  // Summer
-    {{0.55f, 0.45f, 0.40f, 1}, {0.95f, 0.65f, 0.35f, 1}, {0.85f, 0.45f, 0.20f, 1}},  // Autumn
-    {{0.60f, 0.70f, 0.85f, 1}, {0.95f, 0.97f, 1.00f, 1}, {0.85f, 0.92f, 1.00f, 1}},  // Winter
-    {{0.15f, 0.25f, 0.60f, 1}, {0.90f, 0.90f, 0.95f, 1}, {0.30f, 0.40f, 0.85f, 1}},  // France
-    {{0.40f, 0.45f, 0.50f, 1}, {0.80f, 0.80f, 0.75f, 1}, {0.75f, 0.20f, 0.25f, 1}},  // England
-    {{0.25f, 0.25f, 0.30f, 1}, {0.95f, 0.80f, 0.30f, 1}, {0.80f, 0.20f, 0.15f, 1}},  // Germany
-    {{0.95f, 0.75f, 0.80f, 1}, {1.00f, 0.95f, 0.95f, 1}, {0.90f, 0.35f, 0.45f, 1}},  // Japan
-}};
+// Captions and icons on the light buttons.
+constexpr Color ink{0.16f, 0.18f, 0.24f, 1};
+
+// White texts over what changes under them (the level's tiles and water, the progress bar) keep a
+// dark outline, so they read on light and dark alike.
+void outline(Text& text, float width) {
+    text.set_effect({TextEffect::Kind::outline, {0.05f, 0.06f, 0.1f, 0.85f}, {width, width}});
+}
 
 // A widget: anchors as fractions of the parent, position and size in pixels.
 GameObject& widget(Engine& e, const std::string& name, GameObject& parent, Vec2 anchor_min, Vec2 anchor_max,
@@ -214,7 +209,7 @@ Image& sliced(Engine& e, Image& img, const std::string& name) {
 // A white icon of `size` pixels at a point of `parent` (fractions), tinted `tint`; it never takes the
 // pointer from the button under it.
 Image& icon(Engine& e, GameObject& parent, const std::string& name, Vec2 where, float size,
-            Color tint = {0.16f, 0.18f, 0.24f, 1}) {
+            Color tint = ink) {
     auto& img = image(at(e, parent.name() + " icon", parent, where, {size, size}), tint);
     img.set_picture(picture(e.resources(), name, 128, 128));
     img.set_preserve_aspect(true);
@@ -242,7 +237,7 @@ Button& button(Engine& e, const std::string& name, GameObject& parent, Vec2 wher
     sliced(e, image(o, {0.95f, 0.95f, 0.95f, 0.9f}), "button");
     auto& b = o.add_component<Button>();
     b.on_click.bind(panel, call);
-    if (!caption.empty()) label(e, name + " label", o, {0.5f, 0.5f}, size, caption, 48);
+    if (!caption.empty()) label(e, name + " label", o, {0.5f, 0.5f}, size, caption, 48).set_color(ink);
     return b;
 }
 
@@ -301,7 +296,7 @@ struct shared_parts {
 // One level controller with its own templates and tile parent, inactive until its card is chosen.
 core_level& build_level(Engine& e, int index, const shared_parts& shared) {
     const std::string name = level_names[static_cast<std::size_t>(index)];
-    const level_look& look = looks[static_cast<std::size_t>(index)];
+    const level_look& look = level_looks[static_cast<std::size_t>(index)];
     auto& level = e.create_object(name);
     auto& lvl = level.add_component<core_level>();
 
@@ -359,6 +354,31 @@ core_level& build_level(Engine& e, int index, const shared_parts& shared) {
 
     auto& tiles = e.create_object("tiles", &level);
 
+    // The level's own scenery, seen while it is played: the water its path lies on, 4 units below
+    // the tiles, and a rock standing in it, both in the level's colours.
+    auto& scenery = e.create_object("scenery", &level);
+    auto& water = e.create_object("water", &scenery);
+    water.transform().set_local_position({0, -6, 0});
+    // wide enough to lie under the longest path (about 1,400 tiles out along x and z), its
+    // texture repeating every 40 units
+    water.transform().set_local_scale({600, 1, 600});
+    auto& water_look = water.add_component<MeshRenderer>();
+    water_look.set_mesh(Mesh::plane());
+    auto water_material = Material::make(name + " water", ShaderKind::unlit, look.water);
+    water_material->main_texture = "water";
+    water_material->main_texture_scale = {15, 15};
+    water_look.set_shared_material(water_material);
+    auto& waves = water.add_component<WaterSimpleScript>();
+    waves.rend = &water_look;
+    waves.offestValue = {0.0005f, 0.0002f};
+    auto& island = e.create_object("island", &scenery);
+    island.transform().set_local_position({-6, -5.6f, 8});
+    island.transform().set_local_scale({2.4f, 0.8f, 1.6f});
+    auto& island_look = island.add_component<MeshRenderer>();
+    island_look.set_mesh(Mesh::cube());
+    island_look.set_shared_material(Material::make(name + " island", ShaderKind::lit, look.island));
+    island.add_component<_animationSecondObj>()._rotate2 = true;
+
     lvl._cam = shared.camera;
     lvl._clonePlane = &plane;
     lvl.spawnEffect = &spawn;
@@ -407,26 +427,6 @@ void build_menu_scene(Engine& e) {
     user_look.set_mesh(Mesh::sphere());
     user_look.set_shared_material(Material::make("_user", ShaderKind::lit, {1, 1, 1, 1}));
 
-    auto& scenery = e.create_object("scenery");
-    auto& water = e.create_object("water", &scenery);
-    water.transform().set_local_position({0, -6, 0});
-    // wide enough to lie under the longest path (about 1,400 tiles out along x and z), its
-    // texture repeating every 400 units
-    water.transform().set_local_scale({600, 1, 600});
-    auto& water_look = water.add_component<MeshRenderer>();
-    water_look.set_mesh(Mesh::plane());
-    auto water_material = Material::make("water", ShaderKind::unlit, {0.2f, 0.45f, 0.7f, 1});
-    water_material->main_texture = "water";
-    water_material->main_texture_scale = {15, 15};
-    water_look.set_shared_material(water_material);
-    auto& waves = water.add_component<WaterSimpleScript>();
-    waves.rend = &water_look;
-    waves.offestValue = {0.0005f, 0.0002f};
-    auto& island = e.create_object("island", &scenery);
-    island.transform().set_local_position({-6, -5, 8});
-    island.add_component<MeshRenderer>().set_mesh(Mesh::cube());
-    island.add_component<_animationSecondObj>()._rotate2 = true;
-
     // --- interface
     auto& canvas_object = create_ui_object(e, "Canvas");
     canvas_object.add_component<Canvas>();
@@ -453,7 +453,8 @@ void build_menu_scene(Engine& e) {
         // the card's picture is drawn in the level's colours; without one the card is a plain
         // rectangle of its tile colour
         auto card_picture = picture(e.resources(), "card_" + std::to_string(i), card_w, card_h);
-        const Color plain = i < 8 ? looks[static_cast<std::size_t>(i)].tile : Color{0.4f, 0.4f, 0.45f, 1};
+        const Color plain =
+            i < 8 ? level_looks[static_cast<std::size_t>(i)].tile : Color{0.4f, 0.4f, 0.45f, 1};
         auto& img = image(card, card_picture->texture ? Color{1, 1, 1, 1} : plain);
         img.set_raycast_target(false);  // the area behind takes the drag
         img.set_picture(std::move(card_picture));
@@ -480,6 +481,7 @@ void build_menu_scene(Engine& e) {
     bar.set_fill_method(Image::FillMethod::horizontal);
     bar.set_raycast_target(false);
     auto& progress_text = label(e, "_progressText", progress_group, {0.5f, 0.5f}, {700, 60}, "", 40);
+    outline(progress_text, 4);
     progress_text.game_object().add_component<ClassLocalization>().KEY = "Play";
     catalogue._sceneName = &title;
     catalogue._progressImage = &bar;
@@ -492,10 +494,9 @@ void build_menu_scene(Engine& e) {
     auto& play = at(e, "playBtn", menu, {0.5f, rows.play}, {420, 160});
     auto& play_image = sliced(e, image(play, {0.3f, 0.85f, 0.4f, 1}), "button");
     play.add_component<Button>().on_click.bind(catalogue, &reCenter_cards::_loadLevel);
-    label(e, "playBtn label", play, {0.5f, 0.5f}, {420, 160}, "Play", 60)
-        .game_object()
-        .add_component<ClassLocalization>()
-        .KEY = "Play";
+    auto& play_caption = label(e, "playBtn label", play, {0.5f, 0.5f}, {420, 160}, "Play", 60);
+    play_caption.set_color(ink);
+    play_caption.game_object().add_component<ClassLocalization>().KEY = "Play";
     auto& coming_soon = at(e, "comingSoon", menu, {0.5f, rows.play}, {0, 0});
     coming_soon.add_component<ComingSoonCard>().playBtn = &play_image;
     auto& settings_button = button(e, "settingsBtn", menu, {0.9f, rows.corner}, {140, 140}, "", panel,
@@ -526,6 +527,7 @@ void build_menu_scene(Engine& e) {
     auto& tap = tap_area.add_component<press>();
     auto& display = at(e, "progressDisplay", game, {0.5f, 0.93f}, {400, 120});
     auto& progress = text(cover(e, "_textProgress", display), "0%", 80);
+    outline(progress, 6);
     display.set_active(false);
     auto& pause_button = button(e, "pauseBtn", game, {0.9f, rows.corner}, {140, 140}, "", panel,
                                 [](core_panel& p) { p.setPause(true); });

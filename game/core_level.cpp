@@ -193,8 +193,7 @@ platform::Routine core_level::Init() {
         if (_player) _player->set_time_samples(0);
     }
 
-    if (core_panel::Instance && core_panel::Instance->_winnerPanel)
-        core_panel::Instance->_winnerPanel->set_active(false);
+    if (core_panel::Instance) core_panel::Instance->close_end_panel();
 
     if (_player) {
         _player->stop();

@@ -35,8 +35,7 @@ platform::Routine core_level::Restart() {
         body->set_kinematic(true);
         body->set_use_gravity(false);
     }
-    if (core_panel::Instance && core_panel::Instance->_winnerPanel)
-        core_panel::Instance->_winnerPanel->set_active(false);
+    if (core_panel::Instance) core_panel::Instance->close_end_panel();
     if (auto* body = user_body()) {
         body->set_kinematic(false);
         body->set_use_gravity(true);

@@ -168,10 +168,15 @@ void core_panel::_endGame() {
     invoke("_moved", 0.001);
     if (auto* alert = AlertPanel::Instance()) alert->RefreshScore(_currentLvl->_progressInt);
     show(_winnerPanel, true);
-    show_button(pauseBtn, true);
+    show_button(pauseBtn, false);  // under the panel it could only be pressed by mistake
     _iRun = false;
     if (_setVibrate) engine().device().vibrate();
     if (_rCenter) _rCenter->call_method("ChangeLevel");
+}
+
+void core_panel::close_end_panel() {
+    show(_winnerPanel, false);
+    show_button(pauseBtn, true);
 }
 
 void core_panel::_moved() {

@@ -81,7 +81,10 @@ public:
     void resumeGame();
     void replayGame();
     void homeBtn();
-    void _endGame();     // opens the end-of-run panel for the current level's percent
+    void _endGame();  // opens the end-of-run panel for the current level's percent
+    // Hides the end-of-run panel and brings back the pause button that it covered (a new
+    // preparation or a respawn takes the player back to the run).
+    void close_end_panel();
     void _showReward();  // asks for a rewarded video, or dims the button when none is ready
     void openPanelMenu();
     void ClosePanelMenu();  // does nothing

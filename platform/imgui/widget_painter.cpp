@@ -194,24 +194,45 @@ void WidgetPainter::paint(const Graphic& graphic, ImDrawList& dl, float screen_h
         };
         const float glyph_scale = size / font->FontSize;
         const float top = align_y(text->alignment(), height_px, size * static_cast<float>(lines.size()));
-        dl.PushTextureID(font->ContainerAtlas->TexID);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            float pen = align_x(text->alignment(), width_px, lines[i].width);
-            const float y = top + size * static_cast<float>(i);
-            for (char32_t c : decode_utf8(lines[i].text)) {
-                const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD));
-                if (!glyph) continue;
-                if (glyph->Visible) {
-                    const float x0 = pen + glyph->X0 * glyph_scale, x1 = pen + glyph->X1 * glyph_scale;
-                    const float y0 = y + glyph->Y0 * glyph_scale, y1 = y + glyph->Y1 * glyph_scale;
-                    dl.PrimReserve(6, 4);
-                    dl.PrimQuadUV(at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1), {glyph->U0, glyph->V0},
-                                  {glyph->U1, glyph->V0}, {glyph->U1, glyph->V1}, {glyph->U0, glyph->V1},
-                                  col);
+        // the glyphs once, moved by (dx, dy) pixels along the text's axes (y down)
+        auto glyphs = [&](float dx, float dy, ImU32 colour) {
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                float pen = align_x(text->alignment(), width_px, lines[i].width) + dx;
+                const float y = top + size * static_cast<float>(i) + dy;
+                for (char32_t c : decode_utf8(lines[i].text)) {
+                    const ImFontGlyph* glyph =
+                        font->FindGlyph(static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD));
+                    if (!glyph) continue;
+                    if (glyph->Visible) {
+                        const float x0 = pen + glyph->X0 * glyph_scale, x1 = pen + glyph->X1 * glyph_scale;
+                        const float y0 = y + glyph->Y0 * glyph_scale, y1 = y + glyph->Y1 * glyph_scale;
+                        dl.PrimReserve(6, 4);
+                        dl.PrimQuadUV(at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1), {glyph->U0, glyph->V0},
+                                      {glyph->U1, glyph->V0}, {glyph->U1, glyph->V1}, {glyph->U0, glyph->V1},
+                                      colour);
+                    }
+                    pen += glyph->AdvanceX * glyph_scale;
                 }
-                pen += glyph->AdvanceX * glyph_scale;
+            }
+        };
+        dl.PushTextureID(font->ContainerAtlas->TexID);
+        const TextEffect& effect = text->effect();
+        if (effect.kind != TextEffect::Kind::none) {
+            Color under = effect.color;
+            under.a *= graphic.color().a;
+            const ImU32 under_col = to_imgui(under, alpha);
+            const float ex = effect.distance.x * scale, ey = -effect.distance.y * scale;  // y down
+            if (effect.kind == TextEffect::Kind::shadow) {
+                glyphs(ex, ey, under_col);
+            } else {
+                // eight copies around the glyphs: a ring as wide as the distance on every side
+                const float wx = std::abs(ex), wy = std::abs(ey);
+                for (const auto& [sx, sy] :
+                     {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}})
+                    glyphs(static_cast<float>(sx) * wx, static_cast<float>(sy) * wy, under_col);
             }
         }
+        glyphs(0, 0, col);
         dl.PopTextureID();
         return;
     }

@@ -9,6 +9,15 @@ namespace platform {
 
 enum class FontStyle { normal, bold, italic, bold_italic };
 
+// A second drawing of the glyphs under the text in another colour, so that the text reads over
+// light and dark backgrounds alike: a shadow (one copy, moved) or an outline (copies all around).
+struct TextEffect {
+    enum class Kind { none, shadow, outline };
+    Kind kind = Kind::none;
+    Color color{0, 0, 0, 0.5f};  // its alpha is multiplied by the text's own
+    Vec2 distance{1, -1};        // canvas units: the shadow's offset (x right, y up); the outline's width
+};
+
 class Text : public ComponentOf<Text, Graphic> {
 public:
     const std::string& text() const { return text_; }  // UTF-8, empty
@@ -21,6 +30,8 @@ public:
     void set_font(std::string name) { font_ = std::move(name); }
     FontStyle font_style() const { return font_style_; }  // normal
     void set_font_style(FontStyle s) { font_style_ = s; }
+    const TextEffect& effect() const { return effect_; }  // none
+    void set_effect(TextEffect effect) { effect_ = effect; }
 
 private:
     std::string text_;
@@ -28,6 +39,7 @@ private:
     TextAnchor alignment_ = TextAnchor::upper_left;
     std::string font_;
     FontStyle font_style_ = FontStyle::normal;
+    TextEffect effect_;
 };
 
 }  // namespace platform

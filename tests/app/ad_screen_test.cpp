@@ -46,6 +46,17 @@ TEST_F(AdScreenTest, CoversTheGameFromImpressionToCloseAndLogsHowLong) {
     EXPECT_TRUE(platform::testing::logged(LogLevel::log, "Ad screen: interstitial closed after 1.5 s"));
 }
 
+// An ad hides the game entirely: the cover is opaque, also while the pointer rests on it (as it
+// always does during a full-screen ad).
+TEST_F(AdScreenTest, TheCoverIsOpaqueUnderThePointerToo) {
+    Ad::RewardedVideo::OnImpressionEvent();
+    engine.step();
+    const auto& cover = recorder.get(platform::GuiKind::box, "Advertisement\nRewarded video");
+    EXPECT_EQ(cover.rect, (platform::Rect{0, 0, 1080, 1920}));
+    EXPECT_FLOAT_EQ(cover.style.background.a, 1.0f);
+    EXPECT_FLOAT_EQ(cover.style.hover_background.a, 1.0f);
+}
+
 TEST_F(AdScreenTest, RewardedVideosToo_AndAStrayCloseChangesNothing) {
     Ad::RewardedVideo::Closed.Invoke();
     EXPECT_FALSE(platform::testing::logged(LogLevel::log, "Ad screen: rewarded video closed after 0.0 s"));

@@ -129,8 +129,6 @@ TEST_F(MenuSceneTest, ThePanelIsWiredAndOnlyTheMenuShows) {
     ASSERT_NE(camera, nullptr);
     EXPECT_NE(camera->get_component<platform::Camera>(), nullptr);
     EXPECT_NE(camera->get_component<platform::Skybox>(), nullptr);
-    for (const char* piece : {"scenery/water", "scenery/island"})
-        EXPECT_NE(engine.find(piece), nullptr) << piece;
 }
 
 TEST_F(MenuSceneTest, EightLevelControllersWaitInactiveWithTheirOwnTemplates) {

@@ -61,6 +61,7 @@ TEST_F(ContinueScenario, AWatchedVideoContinuesFromTheCheckpointAndAClosedOneEnd
     engine.run_frames(20);  // the continue is decided 0.2 s after the close
     EXPECT_EQ(count_events(death), 2);
     EXPECT_TRUE(shown(panel()._winnerPanel));
+    EXPECT_FALSE(shown(panel().pauseBtn->game_object()));
     EXPECT_FALSE(level()._inGame);
     EXPECT_FALSE(song().is_playing());
 
@@ -70,6 +71,7 @@ TEST_F(ContinueScenario, AWatchedVideoContinuesFromTheCheckpointAndAClosedOneEnd
     ASSERT_TRUE(wait_ready());
     EXPECT_EQ(svc::calls_of("showRewardedVideo"), 2);
     EXPECT_FALSE(shown(panel()._winnerPanel));
+    EXPECT_TRUE(shown(panel().pauseBtn->game_object()));
     EXPECT_TRUE(shown("Canvas/gamePanel/progressDisplay"));
     EXPECT_NEAR(user().x, 4, 1e-4);  // on the marker
     EXPECT_NEAR(user().z, 0, 1e-4);

@@ -77,6 +77,11 @@ TEST_F(RunEndScenario, TheFirstFallRespawnsTheObjectAndTheSecondEndsTheRun) {
     EXPECT_FALSE(core_panel::_iRun);
     EXPECT_EQ(engine.prefs().get_int("best_spring", -1), progress);
     EXPECT_EQ(card_progress(), std::to_string(progress) + "%");
+    // the end panel covers the corner of the pause button, which would do nothing now
+    EXPECT_FALSE(shown(panel().pauseBtn->game_object()));
+
+    click("Canvas/_winnerPanel/normalSet/replayBtn");
+    EXPECT_TRUE(shown(panel().pauseBtn->game_object()));
 }
 
 TEST_F(RunEndScenario, AWinShowsVictoryAndAFullBest) {
@@ -96,6 +101,7 @@ TEST_F(RunEndScenario, AWinShowsVictoryAndAFullBest) {
     EXPECT_EQ(title(), Localizator::GetString(core_panel::WIN_KEY));
     EXPECT_EQ(title(), "Victory!");
     EXPECT_EQ(score(), "100%");
+    EXPECT_FALSE(shown(panel().pauseBtn->game_object()));
     EXPECT_EQ(engine.prefs().get_int("best_autumn", -1), 100);
     EXPECT_FALSE(song().is_playing());
     AlertPanel& alert = *AlertPanel::Instance();

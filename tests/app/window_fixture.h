@@ -155,11 +155,15 @@ protected:
         return shot.pixels.data() + (static_cast<std::size_t>(y) * shot.width + x) * 4;
     }
     static int luminance(const std::uint8_t* p) { return (p[0] * 3 + p[1] * 6 + p[2]) / 10; }
-    // The share of a text's box covered by bright glyph strokes (texts are drawn light on the panels).
-    static double ink(const Texture& shot, const Box& b) {
+    // The share of a text's box covered by glyph strokes: bright ones (texts light on the panels), or
+    // dark ones (captions on the light buttons).
+    static double ink(const Texture& shot, const Box& b, bool dark = false) {
         long lit = 0, all = 0;
         for (int y = b.y0; y <= b.y1; ++y)
-            for (int x = b.x0; x <= b.x1; ++x, ++all) lit += luminance(pixel(shot, x, y)) > 200;
+            for (int x = b.x0; x <= b.x1; ++x, ++all) {
+                const auto l = luminance(pixel(shot, x, y));
+                lit += dark ? l < 80 : l > 200;
+            }
         return all ? static_cast<double>(lit) / static_cast<double>(all) : 0;
     }
     // Different colours in the picture, in steps of 16 levels a channel.

@@ -39,7 +39,7 @@ TEST_F(WindowGame, AMouseChoosesTheCardTheBotPlaysItAndTheScreenshotsShowIt) {
     const double title_ink = ink(menu, box_of(object("Canvas/menuPanel/catalogue/_sceneName"), menu));
     EXPECT_GT(title_ink, 0.02) << "no title drawn";
     EXPECT_LT(title_ink, 0.6);
-    EXPECT_GT(ink(menu, box_of(object("Canvas/menuPanel/playBtn/playBtn label"), menu)), 0.01);
+    EXPECT_GT(ink(menu, box_of(object("Canvas/menuPanel/playBtn/playBtn label"), menu), true), 0.01);
     // the card's picture: many colours where the first card stands
     {
         const Box card = box_of(object("Canvas/menuPanel/carouselArea/strip/card Spring"), menu);

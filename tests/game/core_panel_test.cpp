@@ -86,7 +86,7 @@ TEST_F(CorePanelTest, AWonRunOpensTheEndPanelWithTheVictoryTitle) {
     EXPECT_EQ(title->text(), "Victory!");
     for (auto& t : alert->scoreTexts) EXPECT_EQ(t->text(), "100%");
     EXPECT_FALSE(display->active_self()) << "the progress display is hidden";
-    EXPECT_TRUE(pause_button_shown());
+    EXPECT_FALSE(pause_button_shown()) << "the panel covers it; it comes back with the next run";
     EXPECT_FALSE(core_panel::_iRun);
     EXPECT_EQ(carousel->changeLevel, 1) << "the chosen card refreshes its best result";
     EXPECT_EQ(engine.device().vibration_count(), 2u) << "the starting tap and the end of the run";

@@ -1,5 +1,6 @@
-// The carousel cards, 512 x 768, one per level in the level's own colours (the menu's sky, horizon
-// and tile colours), and the grey card of levels to come. No text: titles are drawn over them.
+// The carousel cards, 512 x 768, one per level, their skies in the level's own colours (the table
+// of app/level_looks.h), and the grey card of levels to come. No text: titles are drawn over them.
+#include "app/level_looks.h"
 #include "tools/pictures/kit.h"
 #include "tools/pictures/pictures.h"
 
@@ -12,10 +13,18 @@ namespace {
 
 constexpr float W = 512;
 
+Rgba rgba(platform::Color c) { return {c.r, c.g, c.b, c.a}; }
+
+// The card's sky in its level's colours, overhead to the horizon at `horizon_y`.
+void level_sky(Canvas& c, int level, float horizon_y) {
+    const auto& look = app::level_looks[static_cast<std::size_t>(level)];
+    sky(c, rgba(look.sky), rgba(look.horizon), horizon_y);
+}
+
 }  // namespace
 
 void draw_card_spring(Canvas& c) {
-    sky(c, hex(0x73bff2), hex(0xd9f2cc), 540);
+    level_sky(c, 0, 540);
     glow(c, {390, 150}, 150, hex(0xfff6c8, 0.8f));
     c.fill([](Vec p) { return circle(p, {390, 150}, 46); }, hex(0xfff3b0));
     cloud(c, {140, 170}, 0.9f, hex(0xffffff, 0.95f));
@@ -55,7 +64,7 @@ void draw_card_spring(Canvas& c) {
 }
 
 void draw_card_summer(Canvas& c) {
-    sky(c, hex(0x338cf2), hex(0xffe6a0), 470);
+    level_sky(c, 1, 470);
     const Vec sun{256, 330};
     glow(c, sun, 230, hex(0xfff0b0, 0.9f));
     for (int i = 0; i < 16; ++i) {
@@ -103,7 +112,7 @@ void draw_card_summer(Canvas& c) {
 }
 
 void draw_card_autumn(Canvas& c) {
-    sky(c, hex(0x8c7366), hex(0xf2a65a), 560);
+    level_sky(c, 2, 560);
     glow(c, {150, 470}, 260, hex(0xffcf7a, 0.75f));
     hills(c, 540, 25, 2.0f, hex(0xc9844a), hex(0xa35f33));
     hills(c, 640, 28, 5.5f, hex(0xb0582a), hex(0x7a3a1c));
@@ -147,7 +156,7 @@ void draw_card_autumn(Canvas& c) {
 }
 
 void draw_card_winter(Canvas& c) {
-    sky(c, hex(0x99b3d9), hex(0xf2f7ff), 560);
+    level_sky(c, 3, 560);
     dots(c, {0, 0, 512, 560}, 90, 1.2f, 3.2f, hex(0xffffff, 0.9f), 31);
     hills(c, 545, 20, 3.0f, hex(0xe3edfa), hex(0xc6d6ee));
     pine(c, {70, 585}, 190, hex(0x2f5d6e), hex(0xf7fbff));
@@ -164,7 +173,7 @@ void draw_card_winter(Canvas& c) {
 }
 
 void draw_card_france(Canvas& c) {
-    sky(c, hex(0x1a2d73), hex(0xe6e6f2), 640);
+    level_sky(c, 4, 640);
     dots(c, {0, 0, 512, 330}, 70, 0.8f, 2.2f, hex(0xffffff, 0.9f), 41);
     glow(c, {256, 700}, 330, hex(0xffe0c0, 0.55f));
     // the iron tower: legs with an arch between them, two platforms, a slender top and its mast
@@ -205,7 +214,7 @@ void draw_card_france(Canvas& c) {
 }
 
 void draw_card_england(Canvas& c) {
-    sky(c, hex(0x66737f), hex(0xccccbf), 620);
+    level_sky(c, 5, 620);
     cloud(c, {120, 150}, 1.1f, hex(0xb8bec4));
     cloud(c, {400, 230}, 0.9f, hex(0xc8ccd0));
     cloud(c, {300, 90}, 0.7f, hex(0xd0d4d8));
@@ -277,7 +286,7 @@ void draw_card_england(Canvas& c) {
 }
 
 void draw_card_germany(Canvas& c) {
-    sky(c, hex(0x40404d), hex(0xf2cc4d), 600);
+    level_sky(c, 6, 600);
     dots(c, {0, 0, 512, 300}, 50, 0.8f, 2.0f, hex(0xffffff, 0.8f), 53);
     // a crescent moon
     c.fill(
@@ -341,7 +350,7 @@ void draw_card_germany(Canvas& c) {
 }
 
 void draw_card_japan(Canvas& c) {
-    sky(c, hex(0xf2bfcc), hex(0xfff2f2), 560);
+    level_sky(c, 7, 560);
     glow(c, {330, 230}, 150, hex(0xffe6e0, 0.8f));
     c.fill([](Vec p) { return circle(p, {330, 230}, 70); }, hex(0xe8506a), {255, 155, 405, 305});
     // the mountain, its slopes curving out to the plain, and its snow cap

@@ -298,7 +298,8 @@ void draw_water(Canvas& c) {
                }
                // bright threads where the waves cancel: the look of light through moving water
                const float caustic = std::pow(1 - std::min(std::fabs(v) / 4, 1.0f), 16.0f);
-               const Rgba base = mix(hex(0x8ec5e8), hex(0xb5dcf2), 0.5f + ripple / 8);
+               // light greys: the level's water colour tints them
+               const Rgba base = mix(hex(0xbdbdbd), hex(0xe0e0e0), 0.5f + ripple / 8);
                return mix(base, hex(0xffffff), std::clamp(caustic * 0.9f, 0.0f, 1.0f));
            });
 }

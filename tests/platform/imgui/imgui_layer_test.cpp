@@ -258,6 +258,66 @@ TEST_F(ImGuiLayerTest, TextsInEveryScriptPutGlyphsInsideTheirRectangle) {
     EXPECT_GT(lit(200, 100, 300, 150), 0);  // upper-left anchored: overflow goes down
 }
 
+// Where pixels of one kind lie in a screen rectangle: how many, their mean and their extent.
+struct Spread {
+    int n = 0;
+    float mean_x = 0, mean_y = 0;
+    int min_x = 1 << 20, max_x = -1, min_y = 1 << 20, max_y = -1;
+};
+
+TEST_F(ImGuiLayerTest, TextsDrawTheirOutlineAroundAndTheirShadowBesideTheGlyphs) {
+    image("ground", 0, 0, W, H, {0.5f, 0.5f, 0.5f, 1});  // mid grey: white glyphs light, black ones dark
+    Text& word = text("word", 40, 80, 240, 80, "Winter", 56);
+    word.set_alignment(TextAnchor::middle_center);
+    const auto spread = [&](auto keep) {
+        Spread s;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (!keep(at(x, y))) continue;
+                ++s.n;
+                s.mean_x += static_cast<float>(x);
+                s.mean_y += static_cast<float>(y);
+                s.min_x = std::min(s.min_x, x), s.max_x = std::max(s.max_x, x);
+                s.min_y = std::min(s.min_y, y), s.max_y = std::max(s.max_y, y);
+            }
+        if (s.n) s.mean_x /= static_cast<float>(s.n), s.mean_y /= static_cast<float>(s.n);
+        return s;
+    };
+    const auto dark = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+    const auto light = [](Rgb c) { return c.r > 215 && c.g > 215 && c.b > 215; };
+
+    frame();
+    const Spread glyphs = spread(light);
+    EXPECT_GT(glyphs.n, 300);
+    EXPECT_EQ(spread(dark).n, 0);  // no effect: nothing but the white glyphs on the grey
+
+    // an outline 3 units wide: black all around the glyphs, the glyphs themselves still white
+    word.set_effect({TextEffect::Kind::outline, {0, 0, 0, 1}, {3, 3}});
+    frame();
+    const Spread ring = spread(dark);
+    EXPECT_GT(ring.n, glyphs.n / 2);
+    EXPECT_NEAR(spread(light).n, glyphs.n, glyphs.n / 5);  // their soft edges now go dark
+    for (const auto& [outer, inner] : {std::pair{ring.min_x, glyphs.min_x}, {ring.min_y, glyphs.min_y}})
+        EXPECT_NEAR(outer, inner - 3, 1.5);
+    for (const auto& [outer, inner] : {std::pair{ring.max_x, glyphs.max_x}, {ring.max_y, glyphs.max_y}})
+        EXPECT_NEAR(outer, inner + 3, 1.5);
+
+    // a shadow 4 units right and 4 down: the dark copy lies beside the glyphs, not around them
+    word.set_effect({TextEffect::Kind::shadow, {0, 0, 0, 1}, {4, -4}});
+    frame();
+    const Spread shadow = spread(dark);
+    EXPECT_GT(shadow.n, glyphs.n / 4);
+    EXPECT_GT(shadow.mean_x, glyphs.mean_x + 2);
+    EXPECT_LT(shadow.mean_y, glyphs.mean_y - 2);
+    EXPECT_NEAR(shadow.max_x, glyphs.max_x + 4, 1.5);
+    EXPECT_NEAR(shadow.min_y, glyphs.min_y - 4, 1.5);
+
+    // the effect fades with the text
+    word.set_color({1, 1, 1, 0.5f});
+    frame();
+    EXPECT_EQ(spread(dark).n, 0);
+}
+
 // Synthetic SDL events, in window points (the drawable is as large here).
 SDL_Event mouse_event(Uint32 type, int x, int y) {
     SDL_Event e{};
