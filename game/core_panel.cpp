@@ -203,6 +203,15 @@ void core_panel::_showReward() {
 void core_panel::openPanelMenu() {
     Statlane::EventManager::LogEvent("LogOpenMenu");
     _setLevel = false;
+    // The menu takes the run's place, as home does (the level put away, the carousel on the chosen
+    // card), and opens from nothing to its full width.
+    homeBtn();
+    if (_menuPanel) {
+        auto& t = _menuPanel->transform();
+        platform::Vec3 s = t.local_scale();
+        s.x = 0;
+        t.set_local_scale(s);
+    }
     start_routine(menu_animation());
 }
 

@@ -81,9 +81,9 @@ public:
     void resumeGame();
     void replayGame();
     void homeBtn();
-    void _endGame();     // opens the end-of-run panel for the current level's percent
-    void _showReward();  // asks for a rewarded video, or dims the button when none is ready
-    void openPanelMenu();
+    void _endGame();        // opens the end-of-run panel for the current level's percent
+    void _showReward();     // asks for a rewarded video, or dims the button when none is ready
+    void openPanelMenu();   // back to the menu as homeBtn does, the menu growing to its full width
     void ClosePanelMenu();  // does nothing
     void openSettings(bool _a);
     void _setVolume(bool _a);  // true: from the settings slider, false: from the pause slider
