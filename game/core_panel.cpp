@@ -162,11 +162,19 @@ void core_panel::_endGame() {
     if (_currentLvl->_textProgress)
         if (auto* display = _currentLvl->_textProgress->transform().parent())
             display->game_object().set_active(false);
-    if (winTitle)
-        winTitle->set_text(Localizator::GetString(_currentLvl->_progressInt >= 100 ? WIN_KEY : PROGRESS_KEY));
+    const bool won = _currentLvl->_progressInt >= 100;
+    if (winTitle) winTitle->set_text(Localizator::GetString(won ? WIN_KEY : PROGRESS_KEY));
     cancel_invoke("_moved");
     invoke("_moved", 0.001);
-    if (auto* alert = AlertPanel::Instance()) alert->RefreshScore(_currentLvl->_progressInt);
+    if (auto* alert = AlertPanel::Instance()) {
+        alert->RefreshScore(_currentLvl->_progressInt);
+        if (won)
+            alert->SetWinImages();
+        else
+            alert->SetLoseImages();
+    }
+    // a won level has nothing left to continue
+    show(_btnRewardVideo, !won);
     show(_winnerPanel, true);
     show_button(pauseBtn, true);
     _iRun = false;
