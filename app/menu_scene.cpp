@@ -617,7 +617,7 @@ void build_menu_scene(Engine& e) {
     alert.scoreTexts = {Ref<Text>(score), Ref<Text>(extra_score)};
     // the end-of-run badge (won or lost) is a square icon on the button, beside its caption and
     // inside the button's edge; the end of each run gives it its picture
-    alert.homeImage = &icon(e, home.game_object(), "home_lose", {0.15f, 0.5f}, 80, {1, 1, 1, 1});
+    alert.homeImage = &icon(e, home.game_object(), "home_lose", {0.14f, 0.5f}, 72, {1, 1, 1, 1});
     alert.rotateImage = &rotating;
     alert.winHomeSprite = picture(e.resources(), "home_win", 150, 150);
     alert.winRotateSprite = picture(e.resources(), "rotate_win", 300, 300);
