@@ -580,7 +580,8 @@ void build_menu_scene(Engine& e) {
     auto& home = button(e, "homeBtn", normal, {0.7f, 0.3f}, {300, 150}, "Home", panel, &core_panel::homeBtn);
     auto& reward = button(e, "_btnRewardVideo", normal, {0.5f, 0.15f}, {500, 150}, "Continue", panel,
                           &core_panel::_showReward);
-    auto& reward_icon = at(e, "_iconRwewardAfterDie", reward.game_object(), {0.1f, 0.5f}, {100, 100});
+    // inside the button's edge while it wobbles
+    auto& reward_icon = at(e, "_iconRwewardAfterDie", reward.game_object(), {0.13f, 0.5f}, {100, 100});
     auto& reward_picture = image(reward_icon, {0.16f, 0.18f, 0.24f, 1});
     reward_picture.set_picture(picture(e.resources(), "continue_video", 128, 128));
     reward_picture.set_preserve_aspect(true);
@@ -616,8 +617,9 @@ void build_menu_scene(Engine& e) {
     alert.normalSet = &normal;
     alert.extraLifeSet = &extra;
     alert.scoreTexts = {Ref<Text>(score), Ref<Text>(extra_score)};
-    // the end-of-run badge (won or lost) is a square icon on the button, beside its caption
-    alert.homeImage = &icon(e, home.game_object(), "home_win", {0.14f, 0.5f}, 90, {1, 1, 1, 1});
+    // the end-of-run badge (won or lost) is a square icon on the button, beside its caption and
+    // inside the button's edge; the end of each run gives it its picture
+    alert.homeImage = &icon(e, home.game_object(), "home_lose", {0.14f, 0.5f}, 72, {1, 1, 1, 1});
     alert.rotateImage = &rotating;
     alert.winHomeSprite = picture(e.resources(), "home_win", 150, 150);
     alert.winRotateSprite = picture(e.resources(), "rotate_win", 300, 300);

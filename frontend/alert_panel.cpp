@@ -31,6 +31,11 @@ void AlertPanel::SetWinImages() {
     if (homeImage) homeImage->set_picture(winHomeSprite);
 }
 
+void AlertPanel::SetLoseImages() {
+    if (rotateImage) rotateImage->set_picture(loseRotateSprite);
+    if (homeImage) homeImage->set_picture(loseHomeSprite);
+}
+
 void AlertPanel::RefreshScore(int scoreValue) {
     const std::string text = std::to_string(scoreValue) + "%";
     for (auto& t : scoreTexts)

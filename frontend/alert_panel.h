@@ -1,8 +1,8 @@
 #pragma once
-// The view part of the end-of-run panel: writes the run's score into every score text, switches
-// the home and turning pictures to the win pictures after a completed level, and keeps the normal
-// set of controls visible. One panel lives in the level scene and is reachable process-wide; a
-// second one removes its own object when it wakes.
+// The view part of the end-of-run panel: writes the run's score into every score text, shows the
+// win or the lose pictures on the home and turning images, and keeps the normal set of controls
+// visible. One panel lives in the level scene and is reachable process-wide; a second one removes
+// its own object when it wakes.
 #include <memory>
 #include <vector>
 
@@ -29,15 +29,17 @@ public:
     platform::Ref<platform::Image> homeImage;               // the picture on the home button; scene
     platform::Ref<platform::Image> rotateImage;             // the turning picture; scene
     Sprite winHomeSprite, winRotateSprite;                  // win pictures of the two images; scene
-    Sprite loseHomeSprite, loseRotateSprite;                // lose pictures; nothing shows them yet
+    Sprite loseHomeSprite, loseRotateSprite;                // lose pictures of the two images; scene
 
     void awake() override;  // claims `instance`, or removes this panel's object when it is taken
     void remap_references(const platform::ObjectRemap& remap) override;
 
     // Shows the normal set and hides the extra-life set, whatever `normalState` says.
     void ChangeViewSet(bool normalState);
-    // The turning and home images show the win pictures (for the rest of the scene's life).
+    // The turning and home images show the win pictures.
     void SetWinImages();
+    // The turning and home images show the lose pictures (at the end of a run that is not a win).
+    void SetLoseImages();
     // Every score text, in list order, shows `scoreValue` followed by "%" ("73%").
     void RefreshScore(int scoreValue);
 };

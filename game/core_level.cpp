@@ -122,11 +122,13 @@ platform::Routine core_level::Init() {
     }
     _userTrans = &_user->transform();
 
+    // Two points over the start, so the second-to-last point always exists. They travel along +x
+    // as the start does: `_side` still holds the axis the previous run ended on.
     lostSide.clear();
     lostPos.clear();
     for (int i = 0; i < 2; ++i) {
         lostPos.push_back(Vec3(0, 23, 0));
-        lostSide.push_back(_side);
+        lostSide.push_back(true);
     }
 
     platform::Rigidbody* body = user_body();

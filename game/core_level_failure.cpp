@@ -64,7 +64,10 @@ platform::Routine core_level::_pitchDown() {
         co_await platform::wait_seconds(0.015);
     }
     if (_player) _player->pause();
-    if (_rewards) _rewards->_cLevel = this;
+    if (_rewards) {
+        _rewards->_cLevel = this;
+        _rewards->_isSuccess = false;  // only a video shown for this end of run buys its continue
+    }
     if (auto* body = user_body()) {
         body->set_kinematic(true);
         body->set_use_gravity(false);

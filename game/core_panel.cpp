@@ -162,11 +162,19 @@ void core_panel::_endGame() {
     if (_currentLvl->_textProgress)
         if (auto* display = _currentLvl->_textProgress->transform().parent())
             display->game_object().set_active(false);
-    if (winTitle)
-        winTitle->set_text(Localizator::GetString(_currentLvl->_progressInt >= 100 ? WIN_KEY : PROGRESS_KEY));
+    const bool won = _currentLvl->_progressInt >= 100;
+    if (winTitle) winTitle->set_text(Localizator::GetString(won ? WIN_KEY : PROGRESS_KEY));
     cancel_invoke("_moved");
     invoke("_moved", 0.001);
-    if (auto* alert = AlertPanel::Instance()) alert->RefreshScore(_currentLvl->_progressInt);
+    if (auto* alert = AlertPanel::Instance()) {
+        alert->RefreshScore(_currentLvl->_progressInt);
+        if (won)
+            alert->SetWinImages();
+        else
+            alert->SetLoseImages();
+    }
+    // a won level has nothing left to continue
+    show(_btnRewardVideo, !won);
     show(_winnerPanel, true);
     show_button(pauseBtn, false);  // under the panel it could only be pressed by mistake
     _iRun = false;
@@ -208,6 +216,15 @@ void core_panel::_showReward() {
 void core_panel::openPanelMenu() {
     Statlane::EventManager::LogEvent("LogOpenMenu");
     _setLevel = false;
+    // The menu takes the run's place, as home does (the level put away, the carousel on the chosen
+    // card), and opens from nothing to its full width.
+    homeBtn();
+    if (_menuPanel) {
+        auto& t = _menuPanel->transform();
+        platform::Vec3 s = t.local_scale();
+        s.x = 0;
+        t.set_local_scale(s);
+    }
     start_routine(menu_animation());
 }
 

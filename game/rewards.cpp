@@ -1,6 +1,7 @@
 #include "game/rewards.h"
 
 #include <string>
+#include <utility>
 
 #include "game/core_level.h"
 #include "game/core_panel.h"
@@ -42,7 +43,8 @@ platform::Routine Rewards::decide_continue() {
         co_await platform::next_frame();
     }
     if (!_cLevel) co_return;  // the level went away meanwhile
-    if (_isSuccess) {
+    // One video, one decision: a later video closed early must not continue on this one's success.
+    if (std::exchange(_isSuccess, false)) {
         _cLevel->level_start();
         _closeRewardVideo();
     } else {

@@ -16,7 +16,9 @@ class Rewards : public platform::ComponentOf<Rewards> {
 public:
     platform::Ref<core_level> _cLevel;  // the level that ended last by a fall (set by its slow-down); none
     platform::Ref<core_panel> _cPanel;  // the in-game panel; scene
-    bool _isSuccess = false;            // the last rewarded video was watched to the end; false
+    // The video shown for the current end of run was watched to the end; false. Cleared by every
+    // end of a run by a fall and taken by the continue decision.
+    bool _isSuccess = false;
 
     void start() override;       // registers with the rewarded video's Success and Closed events
     void on_destroy() override;  // and leaves them again (nothing when it never started)

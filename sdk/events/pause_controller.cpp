@@ -12,11 +12,13 @@ void PauseController::Init() {
 }
 
 void PauseController::PauseApp() {
+    // Only the first pause of an ad remembers the scale: a re-pause under the same ad (a scene
+    // loaded meanwhile set the scale again) must not take the scene's scale for the game's.
+    const bool first = !needToPause;
     needToPause = true;
     platform::Engine* engine = platform::Engine::current();
     if (!engine) return;
-    // a second pause sees 0 here and keeps the scale from before the first
-    if (engine->time().time_scale > 0) previousTimeScale = engine->time().time_scale;
+    if (first && engine->time().time_scale > 0) previousTimeScale = engine->time().time_scale;
     auto& audio = engine->system<platform::AudioSystem>();
     if (!audio.listener_paused()) previousAudioListenerPauseState = audio.listener_paused();
     engine->set_time_scale(0);

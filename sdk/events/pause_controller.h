@@ -22,7 +22,8 @@ public:
     // Pauses on Ad::Interstitial::Impression and resumes on Ad::Interstitial::Closed. The
     // VoxEvents component calls it once, at its start, when its AutoPause setting is on.
     static void Init();
-    // Time scale to 0 (a scale above 0 is remembered first) and the audio listener paused.
+    // Time scale to 0 (a scale above 0 is remembered first, unless an ad's pause is already on)
+    // and the audio listener paused.
     static void PauseApp();
     // Back to the remembered time scale and audio listener state.
     static void ResumeApp();

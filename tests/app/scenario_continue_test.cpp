@@ -91,4 +91,63 @@ TEST_F(ContinueScenario, AWatchedVideoContinuesFromTheCheckpointAndAClosedOneEnd
     EXPECT_TRUE(level()._inGame);
 }
 
+// A continue is bought only by the video shown for that end of run: neither a video watched for an
+// earlier end nor a success that came before any fall buys one for a video closed early.
+class OneContinueScenario : public ContinueScenario {
+protected:
+    void SetUp() override {
+        ContinueScenario::SetUp();
+        if (IsSkipped()) return;
+        write_card_level(0, "!" + plain(60));
+        open_menu();
+        ASSERT_TRUE(wait_until([] { return bool(VoxEvents::VoxEvents::Instance); }, 5));
+    }
+    // From the ready level: falls until the run is over.
+    void fall_to_the_end() {
+        for (;;) {
+            const bool last = !level().hasExtraLife;
+            tap();
+            engine.run_frames(10);
+            fall();
+            if (last) break;
+            ASSERT_TRUE(wait_ready());
+        }
+        ASSERT_TRUE(wait_end());
+    }
+    // A video closed before its end: the death again, the end panel, and the run stays over.
+    void expect_an_early_close_to_end_the_run() {
+        const std::string death =
+            "LogDeadOnLevel(progress:" + std::to_string(level()._progressInt) + ";_Spring)";
+        const int deaths = count_events(death);
+        offer_video(false);
+        watch_video();
+        engine.run_frames(60);
+        EXPECT_EQ(count_events(death), deaths + 1);
+        EXPECT_TRUE(shown(panel()._winnerPanel));
+        EXPECT_FALSE(level()._inGame);
+        EXPECT_FALSE(level()._FirstClick && level()._isDoneCreateMap && !level()._pause) << "prepared again";
+    }
+};
+
+TEST_F(OneContinueScenario, AVideoWatchedForAnEarlierEndBuysNoLaterContinue) {
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    fall_to_the_end();
+    offer_video(true);
+    watch_video();
+    ASSERT_TRUE(wait_ready());  // continued, from the start
+    fall_to_the_end();
+    expect_an_early_close_to_end_the_run();
+}
+
+TEST_F(OneContinueScenario, ASuccessBeforeAnyFallBuysNoContinue) {
+    engine.post_message("VoxEvents", "onAdEvent",
+                        R"({"bannerType":"rewardedVideo","event":"success","data":{"reward":3}})");
+    engine.step();
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    fall_to_the_end();
+    expect_an_early_close_to_end_the_run();
+}
+
 }  // namespace

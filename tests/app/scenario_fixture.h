@@ -185,6 +185,17 @@ protected:
     }
     void swipe_left() { drag(-400, 3); }  // the next card
     void swipe_right() { drag(400, 3); }  // the previous card
+    // The card chosen by swipes to the left, its play button pressed, and the starting tap once
+    // the level is ready.
+    void play_card(int card) {
+        for (int i = 0; i < card; ++i) {
+            swipe_left();
+            engine.run_frames(30);
+        }
+        click("Canvas/menuPanel/playBtn");
+        ASSERT_TRUE(wait_ready());
+        tap();
+    }
     // A pointer on the tap area; it acts where the object stands now (the level moves it after the
     // input of the next frame).
     void tap() {

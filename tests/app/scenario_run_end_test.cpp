@@ -1,5 +1,6 @@
-// How a run ends: a fall forgiven once by the extra life, a second fall that ends it, a win, and
-// the best result that a weaker run never lowers.
+// How a run ends: a fall forgiven once by the extra life (heading the start's way when it puts
+// the object back on the start), a second fall that ends it, a win, the end panel's pictures and
+// its continue offer for each, and the best result that a weaker run never lowers.
 #include "frontend/alert_panel.h"
 #include "frontend/localizator.h"
 #include "platform/ui/image.h"
@@ -12,15 +13,6 @@ using scenario::ScenarioTest;
 
 class RunEndScenario : public ScenarioTest {
 protected:
-    void play_card(int card) {
-        for (int i = 0; i < card; ++i) {
-            swipe_left();
-            engine.run_frames(30);
-        }
-        click("Canvas/menuPanel/playBtn");
-        ASSERT_TRUE(wait_ready());
-        tap();
-    }
     // A tap on a plain tile of a straight stretch: the object turns off the path, and its fall is
     // noticed (the level stops at once; a respawn puts the object up in the same frame).
     void turn_off_path() {
@@ -31,6 +23,43 @@ protected:
     std::string score() { return text_of("Canvas/_winnerPanel/normalSet/score"); }
     std::string title() { return text_of("Canvas/_winnerPanel/winTitle"); }
     std::string card_progress() { return text_of("Canvas/menuPanel/catalogue/_panelProgress/_progressText"); }
+
+    // The first card's level: a turn to +z on tile 4, the finish on tile 12 (in view from tile 8).
+    void write_turn_and_finish() {
+        write_card_level(0,
+                         "!...!......."
+                         "E" +
+                             plain(4));
+    }
+    void win_from_start() {
+        ASSERT_TRUE(tap_at_tile(4));
+        ASSERT_TRUE(wait_end());
+        ASSERT_EQ(level()._progressInt, 100);
+    }
+    // Taps off the path until the run is over (the extra life, if there is one, used on the way).
+    void lose() {
+        for (;;) {
+            engine.run_frames(10);
+            const bool last = !level().hasExtraLife;
+            turn_off_path();
+            if (last) break;
+            ASSERT_TRUE(wait_ready());
+            tap();
+        }
+        ASSERT_TRUE(wait_end());
+        ASSERT_LT(level()._progressInt, 100);
+    }
+    void replay() {
+        click("Canvas/_winnerPanel/normalSet/replayBtn");
+        ASSERT_TRUE(wait_ready());
+        tap();
+    }
+    // The corners of `inner` lie within those of `outer`.
+    static bool within(const platform::GameObject& inner, const platform::GameObject& outer) {
+        const auto i = platform::rect_transform_of(const_cast<platform::GameObject&>(inner)).world_corners();
+        const auto o = platform::rect_transform_of(const_cast<platform::GameObject&>(outer)).world_corners();
+        return i[0].x >= o[0].x && i[0].y >= o[0].y && i[2].x <= o[2].x && i[2].y <= o[2].y;
+    }
 };
 
 TEST_F(RunEndScenario, TheFirstFallRespawnsTheObjectAndTheSecondEndsTheRun) {
@@ -159,6 +188,70 @@ TEST_F(RunEndScenario, AWeakerRunNeverLowersTheBestResult) {
     click("Canvas/_winnerPanel/normalSet/homeBtn");
     EXPECT_EQ(card_progress(), std::to_string(first) + "%");
     EXPECT_NEAR(catalogue()._progressImage->fill_amount(), first / 100.0f, 1e-6);
+}
+
+TEST_F(RunEndScenario, AnEarlyFallAfterARunThatEndedAlongZRespawnsHeadingAlongX) {
+    write_turn_and_finish();
+    open_menu();
+    play_card(0);
+    win_from_start();
+    ASSERT_FALSE(level()._side);  // the run ended travelling along +z
+
+    click("Canvas/_winnerPanel/normalSet/homeBtn");
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    ASSERT_TRUE(level().hasExtraLife);
+    tap();
+    ASSERT_TRUE(wait_until_tile(2));
+    turn_off_path();  // in the first tiles: back to the start
+    ASSERT_TRUE(wait_ready());
+    EXPECT_FALSE(level().hasExtraLife);
+    EXPECT_NEAR(user().x, 0, 1e-3);
+    EXPECT_NEAR(user().z, 0, 1e-3);
+    EXPECT_TRUE(level()._side);
+    tap();
+    ASSERT_TRUE(wait_until_tile(3, 2));
+    EXPECT_TRUE(standing());
+    EXPECT_NEAR(user().z, 0, 1e-3);
+    EXPECT_TRUE(level()._inGame);
+}
+
+TEST_F(RunEndScenario, TheEndPanelShowsTheLosePicturesAfterALossAndTheWinPicturesAfterAWin) {
+    write_turn_and_finish();
+    open_menu();
+    AlertPanel& alert = *AlertPanel::Instance();
+    const auto pictures = [&] { return std::pair(alert.homeImage->picture(), alert.rotateImage->picture()); };
+    const auto lost = std::pair(alert.loseHomeSprite, alert.loseRotateSprite);
+    const auto won = std::pair(alert.winHomeSprite, alert.winRotateSprite);
+    ASSERT_TRUE(alert.loseRotateSprite && alert.winRotateSprite);
+    ASSERT_NE(alert.loseRotateSprite, alert.winRotateSprite);
+    play_card(0);
+    lose();
+    EXPECT_TRUE(pictures() == lost);
+    replay();
+    win_from_start();
+    EXPECT_TRUE(pictures() == won);
+    replay();
+    lose();  // a loss after a win shows the lose pictures again
+    EXPECT_TRUE(pictures() == lost);
+    // the badge lies on its button, and the turning picture on the panel
+    EXPECT_TRUE(within(alert.homeImage->game_object(), object("Canvas/_winnerPanel/normalSet/homeBtn")));
+    EXPECT_TRUE(within(alert.rotateImage->game_object(), object("Canvas/_winnerPanel/normalSet")));
+}
+
+TEST_F(RunEndScenario, AWinOffersNoContinueAndALossDoes) {
+    write_turn_and_finish();
+    open_menu();
+    play_card(0);
+    win_from_start();
+    EXPECT_EQ(title(), "Victory!");
+    EXPECT_FALSE(shown(panel()._btnRewardVideo));
+    EXPECT_TRUE(shown("Canvas/_winnerPanel/normalSet/replayBtn"));
+    EXPECT_TRUE(shown("Canvas/_winnerPanel/normalSet/homeBtn"));
+    replay();
+    lose();
+    EXPECT_EQ(title(), "Keep going!");
+    EXPECT_TRUE(shown(panel()._btnRewardVideo));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The session around a run: pause by the button or by losing the focus, resume where it stopped,
-// replay from the start, home to the menu; the ad mute of an interstitial; the vibration switch
-// kept across engines.
+// replay from the start, home or the pause panel's menu back to the menu; the ad mute of an
+// interstitial, and the time scale it freezes; the vibration switch kept across engines.
 #include "game/core_panel.h"
+#include "platform/audio/audio_system.h"
 #include "platform/prefs/preference_store.h"
 #include "scenario_fixture.h"
+#include "sdk/events/pause_controller.h"
+#include "sdk/events/vox_events.h"
 
 namespace {
 
@@ -11,17 +14,40 @@ using platform::Vec3;
 using scenario::plain;
 using scenario::ScenarioTest;
 
-class SessionScenario : public ScenarioTest {};
+class SessionScenario : public ScenarioTest {
+protected:
+    ~SessionScenario() override { VoxEvents::PauseController::ResetForTests(); }
+
+    // The card chosen by swipes and played up to tile `k`.
+    void play_card_to(int card, int k) {
+        play_card(card);
+        ASSERT_TRUE(wait_until_tile(k));
+    }
+    // The host's service tells the plug-in's object of an interstitial's `event` ("imp", "closed").
+    void interstitial(const std::string& event) {
+        engine.post_message("VoxEvents", "onAdEvent",
+                            R"({"bannerType":"interstitial","event":")" + event + R"("})");
+        engine.step();
+    }
+    // Back on the menu, on card 1 with its preview; the level put away.
+    void expect_menu_on_second_card() {
+        EXPECT_TRUE(shown(panel().menuPanel));
+        EXPECT_FALSE(shown(panel().gamePanel));
+        EXPECT_FALSE(shown(panel().pausePanel));
+        EXPECT_FALSE(level().game_object().active_self());
+        EXPECT_EQ(reCenter_cards::_currentScene, 1);
+        EXPECT_EQ(carousel().panel->anchored_position().x,
+                  -1.0f * static_cast<float>(carousel().bttnDistance));
+        EXPECT_EQ(preview().clip(), catalogue()._clips[1]);
+        EXPECT_TRUE(preview().is_playing());
+        EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_sceneName"), "Summer");
+    }
+};
 
 TEST_F(SessionScenario, PauseResumeReplayAndHome) {
     write_card_level(1, "!" + plain(80));
     open_menu();
-    swipe_left();
-    engine.run_frames(30);
-    click("Canvas/menuPanel/playBtn");
-    ASSERT_TRUE(wait_ready());
-    tap();
-    ASSERT_TRUE(wait_until_tile(6));
+    play_card_to(1, 6);
 
     // the pause button stops clock, object and song
     click(panel().pauseBtn->game_object());
@@ -75,27 +101,46 @@ TEST_F(SessionScenario, PauseResumeReplayAndHome) {
     // home: the menu on the chosen card, the level put away
     click(panel().pauseBtn->game_object());
     click("Canvas/pausePanel/homeBtn");
-    EXPECT_TRUE(shown(panel().menuPanel));
-    EXPECT_FALSE(shown(panel().gamePanel));
-    EXPECT_FALSE(shown(panel().pausePanel));
-    EXPECT_FALSE(level().game_object().active_self());
-    EXPECT_EQ(reCenter_cards::_currentScene, 1);
-    EXPECT_EQ(carousel().panel->anchored_position().x, -1.0f * static_cast<float>(carousel().bttnDistance));
-    EXPECT_EQ(preview().clip(), catalogue()._clips[1]);
-    EXPECT_TRUE(preview().is_playing());
+    expect_menu_on_second_card();
     EXPECT_LE(preview().time(), 1.0 / 60 + 1e-4);  // the preview from its beginning (a frame ago)
-    EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_sceneName"), "Summer");
     engine.step();
     EXPECT_TRUE(shown("Canvas/menuPanel/playBtn"));
+}
+
+TEST_F(SessionScenario, ThePausePanelsMenuLeadsToTheMenuAndTheNextLevelPlays) {
+    write_card_level(1, "!" + plain(80));
+    write_card_level(2, "!" + plain(80));
+    open_menu();
+    play_card_to(1, 5);
+    click(panel().pauseBtn->game_object());
+    click("Canvas/pausePanel/menuBtn");
+    EXPECT_FALSE(core_panel::_setLevel);
+    EXPECT_EQ(count_events("LogOpenMenu"), 1);
+    expect_menu_on_second_card();
+    // it grows to its full width
+    EXPECT_LT(panel()._menuPanel->transform().local_scale().x, 1.0f);
+    engine.run_frames(30);
+    EXPECT_EQ(panel()._menuPanel->transform().local_scale().x, 1.0f);
+    EXPECT_TRUE(shown("Canvas/menuPanel/playBtn"));
+
+    // the next level plays: its tap starts the song and the travel
+    swipe_left();
+    engine.run_frames(30);
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    EXPECT_EQ(level().name(), "Autumn");
+    EXPECT_FALSE(shown(panel().pausePanel));
+    tap();
+    EXPECT_TRUE(song().is_playing());
+    ASSERT_TRUE(wait_until_tile(6, 3));
+    EXPECT_TRUE(standing());
+    EXPECT_TRUE(level()._inGame);
 }
 
 TEST_F(SessionScenario, AnInterstitialMutesThePlayingAudioAndItsCloseUnmutesOnlyThat) {
     write_card_level(0, "!" + plain(80));
     open_menu();
-    click("Canvas/menuPanel/playBtn");
-    ASSERT_TRUE(wait_ready());
-    tap();
-    ASSERT_TRUE(wait_until_tile(3));
+    play_card_to(0, 3);
     auto& jingle = engine.create_object("jingle").add_component<platform::AudioSource>();
     jingle.set_clip(level()._clipLevel);
     jingle.play();
@@ -103,18 +148,40 @@ TEST_F(SessionScenario, AnInterstitialMutesThePlayingAudioAndItsCloseUnmutesOnly
     ASSERT_TRUE(song().is_playing());
 
     // the host's service says so in a native message to the plug-in's object
-    engine.post_message("VoxEvents", "onAdEvent", R"({"bannerType":"interstitial","event":"imp"})");
-    engine.step();
+    interstitial("imp");
     EXPECT_TRUE(song().mute());
     EXPECT_TRUE(jingle.mute());
     EXPECT_TRUE(preview().mute());
     EXPECT_TRUE(song().is_playing());  // muted, not stopped
 
-    engine.post_message("VoxEvents", "onAdEvent", R"({"bannerType":"interstitial","event":"closed"})");
-    engine.step();
+    interstitial("closed");
     EXPECT_FALSE(song().mute());
     EXPECT_FALSE(jingle.mute());
     EXPECT_TRUE(preview().mute());  // it stays as it was before the ad
+}
+
+TEST_F(SessionScenario, AnInterstitialOverAReloadedSceneGivesBackTheScaleFromBeforeIt) {
+    // the plug-in freezes the game under interstitials (its AutoPause switch, set in the scene)
+    engine.find("VoxEvents")->get_component<VoxEvents::VoxEvents>()->AutoPause = true;
+    write_card_level(0, "!" + plain(80));
+    open_menu();
+    play_card_to(0, 3);
+    engine.set_time_scale(0.5f);  // the game slowed down
+    engine.run_frames(6);
+
+    interstitial("imp");
+    EXPECT_EQ(engine.time().time_scale, 0.0f);
+    // the menu opens anew under the ad, and its set-up puts the time scale back to 1
+    ASSERT_TRUE(engine.load_scene("menu"));
+    engine.set_time_scale(1);
+    engine.step();
+    EXPECT_EQ(engine.time().time_scale, 0.0f);  // paused again
+    engine.run_frames(5);
+    EXPECT_EQ(engine.time().time_scale, 0.0f);
+
+    interstitial("closed");
+    EXPECT_EQ(engine.time().time_scale, 0.5f);
+    EXPECT_FALSE(engine.system<platform::AudioSystem>().listener_paused());
 }
 
 TEST_F(SessionScenario, TheVibrationSwitchIsKeptForTheNextStart) {

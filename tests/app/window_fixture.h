@@ -68,6 +68,20 @@ protected:
         return shot;
     }
 
+    // From the level just chosen to the end of its run: two turns off the path (the extra life,
+    // then the end), and the end panel's entrance.
+    void lose_the_run() {
+        for (int fall = 0; fall < 2; ++fall) {
+            ASSERT_TRUE(this->wait_ready());
+            this->tap();
+            ASSERT_TRUE(this->wait_until_tile(3));
+            this->tap();  // a turn on a straight: off the path
+            ASSERT_TRUE(this->wait_until([&] { return !this->level()._inGame; }, 5));
+        }
+        ASSERT_TRUE(this->wait_end());
+        frames(60);
+    }
+
     // --- the mouse, through SDL's queue and the window's input
     SDL_Point to_window(Vec2 screen) const {
         return {static_cast<int>(std::lround(screen.x * window_w / 1080.0f)),

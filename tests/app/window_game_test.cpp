@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/alert_panel.h"
 #include "frontend/localizator.h"
 #include "platform/base/settings.h"
 #include "platform/render/camera.h"
@@ -242,15 +243,7 @@ TEST_F(JvmWindowGame, ARewardedVideoOfTheHostCoversTheGameForItsDuration) {
     ASSERT_TRUE(game);
     ASSERT_TRUE(wait_until([] { return bool(VoxEvents::VoxEvents::Instance); }, 5));
     click("Canvas/menuPanel/playBtn");
-    for (int fall = 0; fall < 2; ++fall) {
-        ASSERT_TRUE(wait_ready());
-        tap();
-        ASSERT_TRUE(wait_until_tile(3));
-        tap();  // a turn on a straight: off the path
-        ASSERT_TRUE(wait_until([&] { return !level()._inGame; }, 5));
-    }
-    ASSERT_TRUE(wait_end());
-    frames(60);
+    lose_the_run();
     const Texture before = screenshot("before_video");
 
     svc::script_rewarded_video(true, 0, 500, 3, true);
@@ -280,6 +273,38 @@ TEST_F(JvmWindowGame, ARewardedVideoOfTheHostCoversTheGameForItsDuration) {
 }  // namespace
 
 namespace {
+
+TEST_F(WindowGame, ALostRunShowsTheLosePicturesOnTheEndPanel) {
+    write_card_level(0, "!" + scenario::plain(40));
+    open_window(false);
+    ASSERT_TRUE(game);
+    frames(3);
+    mouse_click(object("Canvas/menuPanel/playBtn"));
+    lose_the_run();
+    const Texture shot = screenshot("lose");
+    const auto shades = [&](const Box& b) {
+        std::set<int> seen;
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x) {
+                const auto* p = pixel(shot, x, y);
+                seen.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+            }
+        return seen.size();
+    };
+    // the turning picture is the broken card, not a plain square
+    const AlertPanel& alert = *AlertPanel::Instance();
+    EXPECT_GT(shades(box_of(alert.rotateImage->game_object(), shot)), 12u);
+    // the home badge is the grey one: no channel stands out as the win badge's green does
+    const Box badge = box_of(alert.homeImage->game_object(), shot);
+    long r = 0, g = 0, b = 0;
+    for (int y = badge.y0; y <= badge.y1; ++y)
+        for (int x = badge.x0; x <= badge.x1; ++x) {
+            const auto* p = pixel(shot, x, y);
+            r += p[0], g += p[1], b += p[2];
+        }
+    EXPECT_LT(g, r * 11 / 10) << "a green badge after a lost run";
+    EXPECT_LT(g, b * 11 / 10) << "a green badge after a lost run";
+}
 
 TEST_F(WindowGame, TurningTheWindowToLandscapeLaysTheMenuOutForIt) {
     open_window(false);

@@ -244,7 +244,7 @@ TEST_F(CorePanelTest, VolumeFromEitherSliderReachesTheOtherTheMenuMusicAndTheLev
     EXPECT_FLOAT_EQ(level->_player->volume(), 0.8f);
 }
 
-TEST_F(CorePanelTest, TheMenuPanelGrowsToFullWidthThenTheGameResumes) {
+TEST_F(CorePanelTest, TheMenuTakesThePausedRunsPlaceAndGrowsToFullWidth) {
     write_level(straight);
     ASSERT_TRUE(choose(3));
     press_tap_area();
@@ -252,14 +252,18 @@ TEST_F(CorePanelTest, TheMenuPanelGrowsToFullWidthThenTheGameResumes) {
     panel->openPanelMenu();
     EXPECT_FALSE(core_panel::_setLevel) << "taps stop reaching the level at once";
     EXPECT_EQ(events().back(), "LogOpenMenu");
+    // as home: the level put away, the menu on the chosen card
+    EXPECT_FALSE(level->game_object().active_self());
+    EXPECT_FALSE(active(panel->pausePanel));
+    EXPECT_FALSE(active(panel->gamePanel));
+    EXPECT_TRUE(active(panel->menuPanel));
+    EXPECT_EQ(canvas_carousel->lostCard, 1);
     EXPECT_NEAR(menu_rect->transform().local_scale().x, 0.05f, 1e-6);
     engine.run_frames(9);
     EXPECT_NEAR(menu_rect->transform().local_scale().x, 0.5f, 1e-5);
-    EXPECT_TRUE(level->_pause);
     engine.run_frames(15);
     EXPECT_EQ(menu_rect->transform().local_scale().x, 1.0f);
-    EXPECT_FALSE(level->_pause);
-    EXPECT_FALSE(active(panel->pausePanel));
+    EXPECT_FALSE(level->game_object().active_self());
     panel->ClosePanelMenu();
     EXPECT_EQ(menu_rect->transform().local_scale().x, 1.0f);
 }

@@ -80,6 +80,7 @@ TEST_F(PauseTest, WithoutAutoPauseTheGameRunsOnUnderAnInterstitial) {
 
 TEST_F(PauseTest, ASceneThatResetsTheTimeScaleIsPausedAgainOnTheNextFrame) {
     start(true);
+    engine().set_time_scale(0.5f);
     const std::size_t routines = engine().routines().active_count();
     post("onAdEvent", kImpression);
     ASSERT_EQ(scale(), 0.0f);
@@ -93,12 +94,12 @@ TEST_F(PauseTest, ASceneThatResetsTheTimeScaleIsPausedAgainOnTheNextFrame) {
     EXPECT_EQ(scale(), 0.0f);
 
     post("onAdEvent", kClosed);
-    EXPECT_EQ(scale(), 1.0f);  // the scale from before the impression
+    EXPECT_EQ(scale(), 0.5f);  // the scale from before the impression, not the scene's
     EXPECT_FALSE(sound_paused());
     engine().step();
     EXPECT_EQ(engine().routines().active_count(), routines);  // the routines ended with the ad
     engine().run_frames(5);
-    EXPECT_EQ(scale(), 1.0f);
+    EXPECT_EQ(scale(), 0.5f);
 }
 
 TEST_F(PauseTest, ASceneLoadedWithoutAnAdOnScreenIsLeftAlone) {
