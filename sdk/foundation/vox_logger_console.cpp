@@ -193,7 +193,7 @@ std::string VoxLoggerConsole::ReadAccessCode() const {
     }
     std::string file;
     try {
-        file = (engine().resources().raw_files_dir() / ACCESS_CODE_FILE).string();
+        file = engine().resources().raw_file(ACCESS_CODE_FILE).string();
         std::ifstream in(file);
         std::string line;
         if (in && std::getline(in, line)) {

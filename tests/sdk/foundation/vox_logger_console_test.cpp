@@ -108,7 +108,8 @@ TEST_F(ConsoleTest, ABlankSettingFallsBackToAContentFolderFile) {
 TEST_F(ConsoleTest, WithoutAnyCodeThePromptAcceptsNothingAndSaysWhy) {
     HiddenEnvironmentCode hidden;
     platform::settings::unset("console_access_code");
-    fs::create_directories(dir / "content" / "raw");  // a raw-files folder without the file
+    fs::create_directories(dir / "content" / "raw");  // its file, which the shipped one's gives way to,
+    std::ofstream(dir / "content" / "raw" / "console_access.txt") << "  \n";  // holds no code
     engine.resources().add_folder(dir / "content");
     auto& console = started_console();
     taps(6);
