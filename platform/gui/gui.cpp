@@ -119,8 +119,19 @@ bool Gui::toggle(const Rect& rect, bool value, const GuiContent& content, const 
 }
 
 std::string Gui::text_field(const Rect& rect, std::string_view text, int max_length, const GuiStyle& style) {
+    return field(rect, text, max_length, style, false);
+}
+
+std::string Gui::password_field(const Rect& rect, std::string_view text, int max_length,
+                                const GuiStyle& style) {
+    return field(rect, text, max_length, style, true);
+}
+
+std::string Gui::field(const Rect& rect, std::string_view text, int max_length, const GuiStyle& style,
+                       bool password) {
     GuiCommand c = make(GuiKind::text_field, rect, std::string(text), style);
     c.max_length = std::max(max_length, 0);
+    c.password = password;
     std::string edited = backend_.text_field(c);
     return c.enabled ? cut_to_chars(std::move(edited), max_length) : std::string(text);
 }

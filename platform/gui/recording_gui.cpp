@@ -26,6 +26,14 @@ std::string list_texts(const std::vector<GuiCommand>& commands, bool (*keep)(Gui
 
 bool is_clickable(GuiKind k) { return k == GuiKind::button || k == GuiKind::toggle; }
 
+// A password field as the screen shows it: one '*' per character (UTF-8 code point).
+std::string masked(std::string_view text) {
+    return std::string(
+        static_cast<std::size_t>(std::count_if(
+            text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; })),
+        '*');
+}
+
 }  // namespace
 
 std::vector<GuiCommand> RecordingGui::find(GuiKind kind) const {
@@ -157,6 +165,7 @@ bool RecordingGui::clicked(const GuiCommand& item) {
 
 std::string RecordingGui::text_field(const GuiCommand& item) {
     current_.push_back(item);
+    if (item.password) current_.back().content.text = masked(item.content.text);  // as it is shown
     auto it = now_.typing.find(fields_seen_++);
     if (it == now_.typing.end() || !item.enabled) return item.content.text;
     it->second.used = true;

@@ -167,12 +167,22 @@ TEST_F(WindowGame, TheDebugMenuAndTheLogConsoleWorkWithTheMouseAndKeys) {
     ASSERT_TRUE(console.password) << "no access-code prompt";
     // the prompt's field, as the console lays it out; a click gives it the keyboard
     mouse_click(gui_centre({1080 / 150, 1920 / 100, 1080 / 7.0f, 1920 / 20.0f}));
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.windowID = game->window().id();
-    std::snprintf(text.text.text, sizeof text.text.text, "%s", "w1ndow:Test");
-    ASSERT_EQ(SDL_PushEvent(&text), 1);
-    frames(2);
+    auto type = [&](const char* typed) {
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        text.text.windowID = game->window().id();
+        std::snprintf(text.text.text, sizeof text.text.text, "%s", typed);
+        ASSERT_EQ(SDL_PushEvent(&text), 1);
+        frames(2);
+    };
+    // the interface sees one button change a frame: let it catch up with the quick clicks above,
+    // whose late double click would select what is typed next
+    frames(16);
+    type("w");
+    type("1nd");
+    EXPECT_EQ(console.passwordForConsole, "w1nd");
+    screenshot("console_prompt");  // the field shows four stars, its label beside it
+    type("ow:Test");
     EXPECT_FALSE(console.password);
     EXPECT_TRUE(console.visible);
     platform::Log::instance().info("a line for the console");
