@@ -1,6 +1,7 @@
 #include "platform/base/log.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace platform {
 
@@ -33,6 +34,26 @@ Log::~Log() {
     if (file_) std::fclose(file_);
 }
 
+std::string current_exception_text() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
+void log_current_exception(std::string_view where) noexcept {
+    try {
+        std::string line(where);
+        line += ": ";
+        line += current_exception_text();
+        Log::instance().exception(line);
+    } catch (...) {
+    }
+}
+
 void Log::write(LogLevel level, std::string_view message) {
     std::vector<Listener> to_call;
     LogRecord record{level, std::string(message), {}};
@@ -49,7 +70,19 @@ void Log::write(LogLevel level, std::string_view message) {
         for (auto& [id, l] : listeners_) to_call.push_back(l);
     }
     // listeners outside the lock, so one may log in turn without deadlocking other threads
-    for (auto& l : to_call) l(record);
+    for (auto& l : to_call) {
+        try {
+            l(record);
+        } catch (...) {
+            // reported through the log itself, once: a listener that throws at that line too is not
+            // reported again
+            static thread_local bool reporting = false;
+            if (reporting) continue;
+            reporting = true;
+            log_current_exception("log listener");
+            reporting = false;
+        }
+    }
 }
 
 Log::ListenerId Log::add_listener(Listener listener) {

@@ -61,4 +61,11 @@ private:
     std::vector<LogRecord> history_;
 };
 
+// For callback lists and notifications: inside a catch block, writes the exception being handled
+// to the exception log as "`where`: description" (what() of a std::exception, "Unknown exception"
+// otherwise), so that one failing listener neither stops the others nor reaches the raiser.
+void log_current_exception(std::string_view where) noexcept;
+// The description of the exception being handled, as above. Only inside a catch block.
+std::string current_exception_text();
+
 }  // namespace platform

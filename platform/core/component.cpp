@@ -53,7 +53,12 @@ bool Component::call_method(const std::string& method, const std::string& argume
     auto it = methods_.find(method);
     if (it == methods_.end()) return false;
     auto fn = it->second;  // the call may register or replace methods
-    fn(*this, argument);
+    try {
+        fn(*this, argument);
+    } catch (...) {
+        // a named message or scheduled call that fails stops there, never the delivery
+        log_current_exception(name() + "." + method);
+    }
     return true;
 }
 

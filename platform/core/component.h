@@ -83,7 +83,8 @@ public:
         methods_[std::move(method)] = std::move(fn);
     }
     bool has_method(const std::string& method) const { return methods_.count(method) != 0; }
-    // Calls a registered method now; false when there is none by that name.
+    // Calls a registered method now; false when there is none by that name. An exception of the
+    // method is logged (as "Object.method: what") and goes no further.
     bool call_method(const std::string& method, const std::string& argument = {});
 
     // Scheduled calls of registered methods, in game time. They go on while the object is inactive

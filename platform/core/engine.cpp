@@ -600,7 +600,13 @@ void Engine::do_load(int index) {
         registered_[static_cast<std::size_t>(index)].build(*this);
     }
     auto listeners = scene_loaded_;
-    for (auto& [id, fn] : listeners) fn(*active_);
+    for (auto& [id, fn] : listeners) {
+        try {
+            fn(*active_);
+        } catch (...) {
+            log_current_exception("scene-loaded listener");
+        }
+    }
     in_frame_ = was;
     retired_scenes_.push_back(std::move(old));
 }
@@ -629,7 +635,13 @@ void Engine::run_async() {
             op->done_ = true;
             op->progress_ = 1.0f;
             auto fns = std::move(op->completed_);
-            for (auto& f : fns) f();
+            for (auto& f : fns) {
+                try {
+                    f();
+                } catch (...) {
+                    log_current_exception("completion callback");
+                }
+            }
         }
     }
     std::erase_if(async_ops_, [](auto& op) { return op->done_; });

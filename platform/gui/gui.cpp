@@ -120,9 +120,27 @@ bool Gui::toggle(const Rect& rect, bool value, const GuiContent& content, const 
     return (backend_.clicked(kept(c)) && c.enabled) ? !value : value;
 }
 
+std::string masked_secret(std::string_view text) {
+    return std::string(
+        static_cast<std::size_t>(std::count_if(
+            text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; })),
+        '*');
+}
+
 std::string Gui::text_field(const Rect& rect, std::string_view text, int max_length, const GuiStyle& style) {
+    return field(rect, text, max_length, style, false);
+}
+
+std::string Gui::password_field(const Rect& rect, std::string_view text, int max_length,
+                                const GuiStyle& style) {
+    return field(rect, text, max_length, style, true);
+}
+
+std::string Gui::field(const Rect& rect, std::string_view text, int max_length, const GuiStyle& style,
+                       bool password) {
     GuiCommand c = make(GuiKind::text_field, rect, std::string(text), style);
     c.max_length = std::max(max_length, 0);
+    c.password = password;
     std::string edited = backend_.text_field(kept(c));
     return c.enabled ? cut_to_chars(std::move(edited), max_length) : std::string(text);
 }

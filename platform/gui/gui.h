@@ -65,6 +65,9 @@ public:
         return text_field(rect, text, max_length, skin_.text_field);
     }
     std::string text_field(const Rect& rect, std::string_view text, int max_length, const GuiStyle& style);
+    // A text field for a secret: edited like one, but drawn (and recorded) as one '*' per character.
+    std::string password_field(const Rect& rect, std::string_view text, int max_length,
+                               const GuiStyle& style);
 
     // A movable window: `contents` runs at once and draws in window-local pixels. Returns the
     // window's rectangle after this frame's dragging; keep it and pass it back next frame. Dragging
@@ -89,10 +92,14 @@ public:
     }
 
 private:
+    std::string field(const Rect& rect, std::string_view text, int max_length, const GuiStyle& style,
+                      bool password);
     GuiCommand make(GuiKind kind, const Rect& rect, const GuiContent& content, const GuiStyle& style) const;
-    // Keeps the finished item for last_frame_items() on its way to the back end.
+    // Keeps the finished item for last_frame_items() on its way to the back end; a secret is kept
+    // as the screen shows it.
     const GuiCommand& kept(const GuiCommand& item) {
         items_.push_back(item);
+        if (item.password) items_.back().content.text = masked_secret(item.content.text);
         return item;
     }
     Vec2 origin() const { return origins_.empty() ? Vec2{0, 0} : origins_.back(); }

@@ -23,6 +23,7 @@ struct GuiCommand {
     bool enabled = true;        // disabled items are drawn but never react
     bool value = false;         // toggle: its state as passed in
     int max_length = 0;         // text field: most characters kept, 0 no limit
+    bool password = false;      // text field: a secret, shown as one '*' per character
     Vec2 scroll{0, 0};          // scroll view: scroll offset in pixels as passed in (clamped)
     Vec2 content_size{0, 0};    // scroll view: size of the scrolled contents in pixels
 };
@@ -50,5 +51,8 @@ public:
     // Size in pixels of a text drawn in `style`, without wrapping.
     virtual Vec2 text_size(std::string_view text, const GuiStyle& style) const = 0;
 };
+
+// A secret as the screen shows it: one '*' per character (UTF-8 code point).
+std::string masked_secret(std::string_view text);
 
 }  // namespace platform

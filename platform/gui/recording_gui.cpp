@@ -157,6 +157,7 @@ bool RecordingGui::clicked(const GuiCommand& item) {
 
 std::string RecordingGui::text_field(const GuiCommand& item) {
     current_.push_back(item);
+    if (item.password) current_.back().content.text = masked_secret(item.content.text);  // as it is shown
     auto it = now_.typing.find(fields_seen_++);
     if (it == now_.typing.end() || !item.enabled) return item.content.text;
     it->second.used = true;

@@ -13,6 +13,8 @@
 // no such item; they act on the next frame only, whose end_frame() throws std::logic_error if the
 // item was not drawn again, or was drawn disabled. So a test cannot pass by pressing something that is not
 // there.
+//
+// A password field is kept as it is shown, one '*' per character: the secret itself is never recorded.
 #include <cstddef>
 #include <map>
 #include <string>

@@ -252,8 +252,9 @@ std::string ImGuiGuiBackend::text_field(const GuiCommand& item) {
     ImGui::PushStyleColor(ImGuiCol_Text, to_vec4(item.style.text_color));
     ImGui::SetNextItemWidth(r.width);
     if (!item.enabled) ImGui::BeginDisabled();
-    ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                     resize_string, &text);
+    const ImGuiInputTextFlags flags =
+        ImGuiInputTextFlags_CallbackResize | (item.password ? ImGuiInputTextFlags_Password : 0);
+    ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1, flags, resize_string, &text);
     text.resize(std::strlen(text.c_str()));
     if (ImGui::IsItemActive()) text_active_ = true;
     if (!item.enabled) ImGui::EndDisabled();

@@ -151,16 +151,12 @@ std::vector<TextResource> Resources::load_all_texts(std::string_view folder) con
     return out;
 }
 
-fs::path Resources::raw_files_dir() const {
-    if (folders_.empty()) throw ResourceError("no content folders to hold a raw-files folder");
-    for (const auto& folder : folders_) {
-        std::error_code ec;
-        if (fs::is_directory(folder / "raw", ec)) return folder / "raw";
-    }
-    return folders_.back() / "raw";
+fs::path Resources::raw_file(std::string_view name) const {
+    if (folders_.empty()) throw ResourceError("no content folders to hold raw files");
+    const std::string path = "raw/" + std::string(name);
+    if (auto file = find_file(path, "")) return *file;
+    return folders_.back() / checked_path(path, false);
 }
-
-std::string Resources::raw_files_url() const { return file_url(raw_files_dir()); }
 
 std::shared_ptr<const std::string> Resources::shared_text(std::string_view path) {
     return assets_.get<const std::string>(std::string(path), [&] { return load_text(path); });

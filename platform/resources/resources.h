@@ -4,8 +4,10 @@
 // A text resource at path P ("midi/Spring", "loc", "CustomCode/VoxEvents") is the file P + ".txt"
 // in the first content folder that has P + ".txt". Paths use '/', are relative and
 // case-sensitive; "." and ".." parts are refused. Text is UTF-8 (a leading byte-order mark is
-// dropped). The raw-files folder holds files shipped as they are ("vox_project.txt",
-// "AssetBundles/..."), read by file path or file:// address rather than as text resources.
+// dropped). Raw files are shipped as they are under "raw/" ("raw/vox_project.txt",
+// "raw/AssetBundles/..."), read by file path or file:// address rather than as text resources; like
+// every other file, each one is taken from the first content folder that has it, so a folder that
+// holds only some of them overlays the rest.
 // Main thread only.
 #include <filesystem>
 #include <memory>
@@ -55,10 +57,10 @@ public:
     // The file of resource `path` with `extension` (".png") in the first folder that has it.
     std::optional<std::filesystem::path> find_file(std::string_view path, std::string_view extension) const;
 
-    // The first content folder's "raw" subfolder that exists, absolute; when none does, the
-    // shipped folder's, so that reading from it fails with the file's name.
-    std::filesystem::path raw_files_dir() const;
-    std::string raw_files_url() const;  // the same as a file:// address, without a trailing '/'
+    // The raw file `name` ("vox_builds.txt", "AssetBundles/Linux/info.json") of the first content
+    // folder that has it, absolute; when none has it, its place in the shipped folder, so that
+    // reading it fails with that name. ResourceError for a refused name ("..", absolute).
+    std::filesystem::path raw_file(std::string_view name) const;
 
     // Assets shared through the engine's cache. shared_text loads through it (key: the path).
     AssetCache& assets() { return assets_; }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 
@@ -62,14 +63,19 @@ public:
     std::size_t listener_count() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
 
-    // Listeners added or removed by a listener take effect from the next call.
+    // Listeners added or removed by a listener take effect from the next call. A listener that
+    // throws is logged as an exception and the others still run.
     void invoke(Args... args) const {
         const auto snapshot = entries_;
         for (const auto& e : snapshot) {
-            if (e.bound) {
-                if (Component* target = e.target.get()) e.bound(*target, args...);
-            } else if (e.fn) {
-                e.fn(args...);
+            try {
+                if (e.bound) {
+                    if (Component* target = e.target.get()) e.bound(*target, args...);
+                } else if (e.fn) {
+                    e.fn(args...);
+                }
+            } catch (...) {
+                log_current_exception("widget listener");
             }
         }
     }

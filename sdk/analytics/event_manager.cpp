@@ -23,13 +23,34 @@ void operation_line(const char* operation, const std::string& detail) {
     line(std::string(operation) + ", " + detail);
 }
 
-// The shortest text that reads back as the same float, with the exponent written as "E+20".
+// Plain decimal text, never an exponent: the shortest digits that read back as the same float,
+// written out with their decimal point (100000 gives "100000", 0.0001 "0.0001", 1e20 a 1 and
+// twenty zeros).
 std::string float_text(float value) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, ec == std::errc() ? end : buffer);
-    std::replace(text.begin(), text.end(), 'e', 'E');
-    return text;
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (ec != std::errc()) return {};
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const auto e = text.find('e');
+    if (e == std::string_view::npos) return std::string(text);  // inf, nan
+    const bool negative = text.front() == '-';
+    std::string digits;  // the significant digits, without sign and point
+    for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    // the point stands after `point` digits (before them when it is 0 or less)
+    const int point = exponent + 1;
+    std::string out = negative ? "-" : "";
+    if (point <= 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        out += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(point)) + "." +
+               digits.substr(static_cast<std::size_t>(point));
+    }
+    return out;
 }
 
 // The data as the SDK's JSON writer prints a hash-table copy of it.

@@ -23,12 +23,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "sdk/foundation/vox_logger.h"
 
 namespace Statlane {
 
@@ -79,12 +82,18 @@ public:
         return erase_last([&id](const Entry& e) { return e.identity == id; });
     }
 
-    // Runs the callbacks of the current snapshot in order. An exception thrown by a callback ends
-    // the raise and reaches the raiser.
+    // Runs the callbacks of the current snapshot in order. An exception thrown by a callback is
+    // logged as an exception and the others still run.
     void Invoke() const {
         const auto snapshot = std::atomic_load_explicit(&entries_, std::memory_order_acquire);
         if (!snapshot) return;
-        for (const auto& e : *snapshot) e->callback();
+        for (const auto& e : *snapshot) {
+            try {
+                e->callback();
+            } catch (...) {
+                VoxLogger::Logger().LogException(std::current_exception());
+            }
+        }
     }
     void operator()() const { Invoke(); }
 

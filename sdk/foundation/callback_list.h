@@ -10,16 +10,20 @@
 //
 // Raising runs the callbacks that were in the list when it began: a callback that adds or removes
 // callbacks changes the list for the next raise, not the current one. An exception thrown by a
-// callback ends the raise and reaches the raiser. Main thread only.
+// callback is logged as an exception and the raise goes on with the next one, so the raiser always
+// gets to update what it updates after raising. Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "sdk/foundation/vox_logger.h"
 
 template <class... Args>
 class CallbackList {
@@ -63,8 +67,14 @@ public:
     void Invoke(Args... args) const {
         const auto snapshot = entries_;  // see the note at the top
         if (!snapshot) return;
-        for (const Entry& e : *snapshot)
-            if (e.callback) e.callback(args...);
+        for (const Entry& e : *snapshot) {
+            if (!e.callback) continue;
+            try {
+                e.callback(args...);
+            } catch (...) {
+                VoxLogger::Logger().LogException(std::current_exception());
+            }
+        }
     }
     void operator()(Args... args) const { Invoke(args...); }
 

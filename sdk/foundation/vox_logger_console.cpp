@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/base/settings.h"
 #include "platform/core/engine.h"
@@ -16,6 +18,16 @@ using platform::Rect;
 namespace {
 
 std::optional<platform::Log::ListenerId> g_listener;
+
+// Lines that other threads (the song decoder, the analytics bridge) wrote while the handler listened:
+// the handler keeps no lock, so they wait here for the main thread, which stores them in the order
+// they were written before any line of its own.
+std::mutex g_pending_mutex;
+std::vector<platform::LogRecord> g_pending;
+
+void store(const platform::LogRecord& record) {
+    VoxLogger::Logger().HandleLog(record.message, record.stack, ToLogType(record.level));
+}
 
 const VoxLogger& console_logger() {
     static const VoxLogger logger("VoxLoggerConsole: ");
@@ -72,8 +84,13 @@ void VoxLoggerConsole::AttachHandler() {
     if (g_listener) return;
     g_listener =
         platform::Log::instance().add_listener([main = std::this_thread::get_id()](const auto& record) {
-            if (std::this_thread::get_id() != main) return;  // the handler keeps no lock
-            VoxLogger::Logger().HandleLog(record.message, record.stack, ToLogType(record.level));
+            if (std::this_thread::get_id() != main) {
+                std::lock_guard lock(g_pending_mutex);
+                g_pending.push_back(record);
+                return;
+            }
+            HandlePendingLogs();
+            store(record);
         });
 }
 
@@ -81,6 +98,16 @@ void VoxLoggerConsole::DetachHandler() {
     if (!g_listener) return;
     platform::Log::instance().remove_listener(*g_listener);
     g_listener.reset();
+    HandlePendingLogs();  // written while it listened
+}
+
+void VoxLoggerConsole::HandlePendingLogs() {
+    std::vector<platform::LogRecord> lines;
+    {
+        std::lock_guard lock(g_pending_mutex);
+        lines.swap(g_pending);
+    }
+    for (const auto& record : lines) store(record);
 }
 
 bool VoxLoggerConsole::HandlerAttached() { return g_listener.has_value(); }
@@ -97,6 +124,10 @@ void VoxLoggerConsole::LoadPictures(platform::Resources& resources) {
 
 void VoxLoggerConsole::ResetForTests() {
     DetachHandler();
+    {
+        std::lock_guard lock(g_pending_mutex);
+        g_pending.clear();
+    }
     Instance = nullptr;
     lineSize = 300;
     customCodeEnable = false;
@@ -161,11 +192,12 @@ void VoxLoggerConsole::update() {
         passwordForConsole.clear();
         accessCode_.clear();
         voxLoggerEnable = false;
+        DetachHandler();
         logs.reset();
         collapsedLogs.reset();
-        DetachHandler();
         return;
     }
+    HandlePendingLogs();
     trim_to_line_size();
 }
 
@@ -193,7 +225,7 @@ std::string VoxLoggerConsole::ReadAccessCode() const {
     }
     std::string file;
     try {
-        file = (engine().resources().raw_files_dir() / ACCESS_CODE_FILE).string();
+        file = engine().resources().raw_file(ACCESS_CODE_FILE).string();
         std::ifstream in(file);
         std::string line;
         if (in && std::getline(in, line)) {
@@ -226,7 +258,14 @@ void VoxLoggerConsole::DrawPrompt(Gui& gui) {
     style.font_size = PASSWORD_FONT_SIZE;
     const Rect field{static_cast<float>(w / 150), static_cast<float>(h / 100), static_cast<float>(w / 7),
                      static_cast<float>(h / 20)};
-    passwordForConsole = gui.text_field(field, passwordForConsole, PASSWORD_MAX_LENGTH, style);
+    // what the field asks for, on its row to the right (the field itself only shows stars)
+    platform::GuiStyle labelStyle = gui.skin().box;
+    labelStyle.font_size = PASSWORD_FONT_SIZE;
+    labelStyle.align = platform::Align::middle_left;
+    const float gap = field.x;
+    const float labelWidth = gui.text_size(PROMPT_LABEL, labelStyle).x + 2 * PASSWORD_FONT_SIZE / 2.f;
+    gui.box(Rect{field.x + field.width + gap, field.y, labelWidth, field.height}, PROMPT_LABEL, labelStyle);
+    passwordForConsole = gui.password_field(field, passwordForConsole, PASSWORD_MAX_LENGTH, style);
     if (accessCode_.empty() || passwordForConsole != accessCode_) return;
     password = false;
     passwordForConsole.clear();

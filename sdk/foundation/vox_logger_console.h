@@ -7,15 +7,16 @@
 //
 // The records are process-wide: VoxLogger::HandleLog fills `logs` and `collapsedLogs`, attached to
 // the engine log while the window may show, and fed directly while the plug-in bootstrap starts.
-// The handler runs on the main thread only and keeps no lock; lines written from other threads are
-// not stored.
+// The handler stores records on the main thread only and keeps no lock: lines written on other
+// threads while it listens wait in a queue and are stored, in the order written, at the console's
+// next frame (or before the main thread's next line, whichever comes first).
 //
 // The access code is configuration, never part of the program: the setting "console_access_code"
 // (environment MR_CONSOLE_ACCESS_CODE) when set and not blank, else the first line of the raw file
 // "console_access.txt" shipped with the content (content/raw/), a default meant for development
 // builds; release builds set the setting or ship their own file. Surrounding white space is ignored;
 // without a code the prompt accepts nothing. The code is read when the prompt opens, and is never
-// logged or drawn.
+// logged or drawn: the prompt's field shows one '*' per typed character, labelled beside it.
 //
 // The check-box pictures are the PNG files "Image/checkbox_false.png" and "Image/checkbox_true.png"
 // of the content folders (the text resources only hold UTF-8 text, so the image bytes live beside
@@ -61,8 +62,9 @@ public:
     static constexpr const char* ACCESS_CODE_FILE = "console_access.txt";      // in the raw-files folder
     static constexpr const char* CHECKBOX_FALSE = "Image/checkbox_false";
     static constexpr const char* CHECKBOX_TRUE = "Image/checkbox_true";
-    static constexpr int PASSWORD_FONT_SIZE = 40;   // pixels
-    static constexpr int PASSWORD_MAX_LENGTH = 25;  // characters
+    static constexpr int PASSWORD_FONT_SIZE = 40;                       // pixels
+    static constexpr int PASSWORD_MAX_LENGTH = 25;                      // characters
+    static constexpr const char* PROMPT_LABEL = "Console access code";  // beside the masked field
 
     // --- process-wide state
     static inline platform::Ref<VoxLoggerConsole> Instance;  // the live console; null when none
@@ -118,6 +120,8 @@ public:
     static void AttachHandler();
     static void DetachHandler();
     static bool HandlerAttached();
+    // Stores the lines other threads wrote since the last call (main thread; run every frame).
+    static void HandlePendingLogs();
 
     // Loads (once) the two check-box pictures; a missing or broken one stays null.
     static void LoadPictures(platform::Resources& resources);

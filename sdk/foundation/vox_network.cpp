@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
@@ -103,6 +105,13 @@ std::filesystem::filesystem_error file_error(const std::string& what, const std:
     return std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
+// A fresh name in the target's folder (so that moving it into place is a rename, not a copy):
+// the target's name, then this process and a count, so that two downloads never share one.
+std::string download_file_beside(const std::string& path) {
+    static std::atomic<unsigned> count{0};
+    return path + "." + std::to_string(::getpid()) + "-" + std::to_string(count++) + ".download";
+}
+
 }  // namespace
 
 void VoxNetwork::Reset() {
@@ -138,8 +147,8 @@ std::string VoxNetwork::UrlParamText(const std::string& url, const std::vector<U
     return (url.find('?') == std::string::npos ? "?" : "&") + platform::form_encode(pairs_of(urlParams));
 }
 
-std::string VoxNetwork::GetRequest(const std::string& url, const std::vector<UrlParam>& urlParams) {
-    const std::string address = url + UrlParamText(url, urlParams);
+std::string VoxNetwork::GetRequest(const std::string& url, const std::string& urlParams) {
+    const std::string address = url + urlParams;
     if (printDebug) platform::Log::instance().warning("Request to send : GET " + address);
     platform::WebRequest request;
     request.url = address;
@@ -154,13 +163,16 @@ std::string VoxNetwork::GetRequest(const std::string& url, const std::vector<Url
     return utf8_text(response.text);
 }
 
-std::string VoxNetwork::FileGetRequest(const std::string& url, const std::vector<UrlParam>& urlParams,
+std::string VoxNetwork::FileGetRequest(const std::string& url, const std::string& urlParams,
                                        const std::string& filePathToDownload) {
-    const std::string address = url + UrlParamText(url, urlParams);
+    const std::string address = url + urlParams;
     if (printDebug) platform::Log::instance().warning("Request to get files : GET " + address);
     const std::string& path = filePathToDownload;
+    // The answer goes to a file of its own beside the target, which replaces the target only once
+    // the whole answer is in: a failed or stopped download leaves the old file as it was.
+    const std::string part = download_file_beside(path);
 
-    File file(std::fopen(path.c_str(), "wb"));
+    File file(std::fopen(part.c_str(), "wbx"));
     if (!file) {
         const int error = errno;
         stopDownload = false;
@@ -173,7 +185,7 @@ std::string VoxNetwork::FileGetRequest(const std::string& url, const std::vector
     const auto abandon_file = [&] {
         file.reset();
         std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        std::filesystem::remove(part, ignored);
     };
     const auto write_chunk = [&] {
         if (!chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size())
@@ -216,9 +228,14 @@ std::string VoxNetwork::FileGetRequest(const std::string& url, const std::vector
     }
     if (std::fclose(file.release()) != 0) {
         const int error = errno;
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        abandon_file();
         throw file_error("VoxNetwork: cannot write the download file", path, error);
+    }
+    std::error_code moved;
+    std::filesystem::rename(part, path, moved);  // one step: readers see the old file or the new one
+    if (moved) {
+        abandon_file();
+        throw file_error("VoxNetwork: cannot put the download in place", path, moved.value());
     }
     return "Downloaded file : " + path;
 }

@@ -6,11 +6,10 @@
 // later ones remove their object. The helpers themselves are static and need no instance; the
 // routine form needs a component to run on (`VoxNetwork::Instance->start_routine(...)`).
 //
-// Parameters of GET and file requests: a list of UrlParam becomes the parameter text
-// "?name=value&name=value..." with names and values form-encoded (spaces as "+", other reserved
-// bytes as %XX); it starts with "&" instead when the address already has a query, and is empty
-// for an empty list. That text is appended to the address as it is. POST sends the same pairs as
-// a form body (application/x-www-form-urlencoded), without the leading "?".
+// Parameters of GET and file requests are the caller's text ("?name=value&..."), appended to the
+// address exactly as given: it is never encoded here, so a caller's %XX stays %XX. UrlParamText
+// makes such a text from name/value pairs for callers that hold pairs. POST sends its pairs as a
+// form body (application/x-www-form-urlencoded).
 //
 // Answers are read as UTF-8: a leading byte-order mark is dropped and invalid bytes become U+FFFD.
 #include <atomic>
@@ -63,15 +62,17 @@ public:
     // area network (the current engine's device; without an engine, the machine's interfaces).
     static bool IsConnected();
 
-    // GET with a 10 s limit. The answer text, or "" after raising ErrorWebDownload when the request
-    // failed (transport error or HTTP status 400 and above).
-    static std::string GetRequest(const std::string& url, const std::vector<UrlParam>& urlParams);
-    // Downloads into `filePathToDownload` (created or overwritten; its folder must exist) in
-    // pieces of DOWNLOAD_CHUNK_BYTES, with a 300 s limit. "Downloaded file : " + path; "" when
-    // stopDownload was set meanwhile (the file is then deleted and the rest of the answer read and
-    // dropped). Throws WebException for a failed transfer and filesystem_error for a file that
-    // cannot be written; either way the partial file is closed and removed first.
-    static std::string FileGetRequest(const std::string& url, const std::vector<UrlParam>& urlParams,
+    // GET of url + urlParams with a 10 s limit. The answer text, or "" after raising
+    // ErrorWebDownload when the request failed (transport error or HTTP status 400 and above).
+    static std::string GetRequest(const std::string& url, const std::string& urlParams);
+    // Downloads url + urlParams into `filePathToDownload` (its folder must exist), in pieces of
+    // DOWNLOAD_CHUNK_BYTES, with a 300 s limit. The answer is written to a new file beside the
+    // target, which replaces the target (or becomes it) only when the whole answer is in.
+    // "Downloaded file : " + path; "" when stopDownload was set meanwhile (the rest of the answer is
+    // then read and dropped). Throws WebException for a failed transfer and filesystem_error for a
+    // file that cannot be written. On a stop or a failure the partial download is closed and
+    // removed, and the target stays as it was.
+    static std::string FileGetRequest(const std::string& url, const std::string& urlParams,
                                       const std::string& filePathToDownload);
     // Form POST, blocking; stores the answer text (also an error page's; "" without an answer) in
     // postRequestResult and returns it.
@@ -82,7 +83,9 @@ public:
     static platform::Routine PostRequestRoutine(std::string url, std::vector<UrlParam> urlParams);
     static void StopDownload() { stopDownload = true; }
 
-    // The parameter text described at the top, for `url`.
+    // A parameter text for `url` made of pairs: "?name=value&name=value...", names and values
+    // form-encoded (spaces as "+", other reserved bytes as %XX); "&" first when the address already
+    // has a query; empty for no pairs.
     static std::string UrlParamText(const std::string& url, const std::vector<UrlParam>& urlParams);
 
     void start() override;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,26 +80,34 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// A decimal 32-bit integer: optional blanks around, an optional sign, digits only.
-std::optional<int32_t> parse_int32(std::string_view text) {
+// The text of a number without its blanks and without a leading "+", which from_chars does not
+// take; nothing for a second sign after it ("+-5", "++5"), so that only one sign ever counts.
+std::optional<std::string_view> number_text(std::string_view text) {
     text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
+    if (text.empty() || text.front() != '+') return text;
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
+    return text;
+}
+
+// A decimal 32-bit integer: optional blanks around, an optional sign, digits only.
+std::optional<int32_t> parse_int32(std::string_view input) {
+    const auto text = number_text(input);
+    if (!text || text->empty()) return std::nullopt;
     int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
     return value;
 }
 
 // A decimal number in the invariant form ("0.95", "-1.5e-1"); only finite values count.
-std::optional<float> parse_float(std::string_view text) {
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
+std::optional<float> parse_float(std::string_view input) {
+    const auto text = number_text(input);
+    if (!text || text->empty()) return std::nullopt;
     float value = 0;
     auto [end, ec] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+        std::from_chars(text->data(), text->data() + text->size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != text->data() + text->size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -274,13 +283,21 @@ void VoxParseJsonConfig::EndInit() {
     isInit = true;
     // callbacks registered while these run see isInit and run at once
     auto waiting = std::exchange(Init, {});
-    for (auto& callback : waiting) callback();
+    for (auto& callback : waiting) {
+        try {
+            callback();
+        } catch (...) {
+            logger().LogException(std::current_exception());  // the plug-ins after it still start
+        }
+    }
 }
 
 std::string VoxParseJsonConfig::FilePath(const std::string& fileName) {
     std::string folder = configFolder;
     if (folder.empty()) {
-        if (auto* engine = platform::Engine::current()) folder = engine->resources().raw_files_dir().string();
+        // each file from the first content folder that has it
+        if (auto* engine = platform::Engine::current())
+            return engine->resources().raw_file(fileName).string();
     }
     if (folder.find("://") != std::string::npos) {
         if (!folder.empty() && folder.back() != '/') folder += '/';

@@ -89,8 +89,9 @@ public:
     static inline bool projectInfoError = false;               // an error met in the last project parse
     static inline bool buildParamsError = false;               // an error met in the last build parse
     static inline bool printDebug = false;                     // trace lines with Log; off
-    // Folder (or address holding "://") the two files are read from; empty: the engine's raw-files
-    // folder. Set by the configuration check command and by tests.
+    // Folder (or address holding "://") the two files are read from; empty: each file from the
+    // first of the engine's content folders that holds it (Resources::raw_file). Set by the
+    // configuration check command and by tests.
     static inline std::string configFolder;
     static const VoxLogger& logger();  // prefix "VoxConfigParser: "
 

@@ -172,7 +172,16 @@ TEST_F(WindowGame, TheDebugMenuAndTheLogConsoleWorkWithTheMouseAndKeys) {
     ASSERT_TRUE(console.password) << "no access-code prompt";
     // the prompt's field, as the console lays it out; a click gives it the keyboard
     mouse_click(gui_centre({1080 / 150, 1920 / 100, 1080 / 7.0f, 1920 / 20.0f}));
-    type_text("w1ndow:Test");
+    // the interface sees one button change a frame: let it catch up with the quick clicks above,
+    // whose late double click would select what is typed next
+    frames(16);
+    for (const char* typed : {"w", "1nd"}) {
+        type_text(typed);
+        frames(2);
+    }
+    EXPECT_EQ(console.passwordForConsole, "w1nd");
+    screenshot("console_prompt");  // the field shows four stars, its label beside it
+    type_text("ow:Test");
     frames(2);
     EXPECT_FALSE(console.password);
     EXPECT_TRUE(console.visible);

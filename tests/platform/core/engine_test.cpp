@@ -1,6 +1,7 @@
 #include "core_fixture.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include <unistd.h>
@@ -101,6 +102,57 @@ TEST_F(CoreTest, MessagesPostedFromOtherThreadsArriveOnTheMainThreadInOrder) {
     engine.step();
     ASSERT_EQ(events.size(), 200u);
     for (int i = 0; i < 200; ++i) EXPECT_EQ(events[static_cast<std::size_t>(i)], std::to_string(i));
+}
+
+struct Thrower : ComponentOf<Thrower> {
+    Thrower() { register_method("OnNative", &Thrower::on_native); }
+    void on_native(const std::string&) { throw std::runtime_error("handler broke"); }
+};
+
+bool logged_exception(const std::string& part) {
+    for (const auto& r : Log::instance().history())
+        if (r.level == LogLevel::exception && r.message.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(CoreTest, AMessageHandlerThatThrowsIsLoggedAndTheOthersStillHearIt) {
+    Log::instance().clear_history();
+    auto& object = engine.create_object("VoxEvents");
+    object.add_component<Thrower>();
+    object.add_component<Receiver>().got = &events;
+    EXPECT_NO_THROW(EXPECT_TRUE(engine.send_message("VoxEvents", "OnNative", "now")));
+    engine.post_message("VoxEvents", "OnNative", "posted");
+    engine.post_message("VoxEvents", "OnNative", "next");
+    EXPECT_NO_THROW(engine.step());
+    EXPECT_EQ(events, (std::vector<std::string>{"now", "posted", "next"}));
+    EXPECT_TRUE(logged_exception("handler broke"));
+}
+
+TEST_F(CoreTest, EngineNotificationsLogAListenerThatThrowsAndRunTheRest) {
+    Log::instance().clear_history();
+    engine.register_scene("menu", [](Engine&) {});
+    engine.on_scene_loaded([](Scene&) { throw std::runtime_error("scene listener broke"); });
+    engine.on_scene_loaded([this](Scene& s) { events.push_back("loaded " + s.name()); });
+    EXPECT_NO_THROW(engine.load_scene("menu"));
+
+    auto op = engine.start_async([](AsyncOperation&) { return true; });
+    op->on_completed([] { throw std::runtime_error("completion broke"); });
+    op->on_completed([this] { events.push_back("completed"); });
+    EXPECT_NO_THROW(engine.step());
+
+    const auto id = Log::instance().add_listener([](const LogRecord& r) {
+        if (r.message == "to the listeners") throw std::runtime_error("log listener broke");
+    });
+    const auto id2 = Log::instance().add_listener([this](const LogRecord& r) {
+        if (r.message == "to the listeners") events.push_back("heard");
+    });
+    EXPECT_NO_THROW(Log::instance().info("to the listeners"));
+    Log::instance().remove_listener(id);
+    Log::instance().remove_listener(id2);
+
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded menu", "completed", "heard"}));
+    for (const char* what : {"scene listener broke", "completion broke", "log listener broke"})
+        EXPECT_TRUE(logged_exception(what)) << what;
 }
 
 class SceneTest : public CoreTest {

@@ -146,15 +146,18 @@ TEST_F(ResourcesTest, LoadAllTextsIsRecursiveSortedAndTheFirstFolderWins) {
     EXPECT_TRUE(res.load_all_texts("Nowhere").empty());
 }
 
-TEST_F(ResourcesTest, RawFilesFolderIsTheFirstThatExists) {
-    Resources res({extra(), shipped()});
-    EXPECT_EQ(res.raw_files_dir(), shipped() / "raw");  // none yet: the shipped one's
-    fs::create_directories(shipped() / "raw");
-    EXPECT_EQ(res.raw_files_dir(), shipped() / "raw");
-    fs::create_directories(extra() / "raw");
-    EXPECT_EQ(res.raw_files_dir(), extra() / "raw");
-    EXPECT_TRUE(res.raw_files_dir().is_absolute());
-    EXPECT_EQ(res.raw_files_url(), "file://" + (extra() / "raw").string());
+TEST_F(ResourcesTest, EachRawFileIsTakenFromTheFirstFolderThatHasIt) {
+    write(extra() / "raw/vox_project.txt", "modded project");
+    write(shipped() / "raw/vox_project.txt", "shipped project");
+    write(shipped() / "raw/vox_builds.txt", "shipped builds");
+    Resources res({shipped()});
+    res.add_folder(extra());
+    EXPECT_EQ(res.raw_file("vox_project.txt"), extra() / "raw/vox_project.txt");
+    EXPECT_EQ(res.raw_file("vox_builds.txt"), shipped() / "raw/vox_builds.txt");  // not in the mod
+    // in no folder: the shipped place, so that reading it fails with that name
+    EXPECT_EQ(res.raw_file("app_config.json"), shipped() / "raw/app_config.json");
+    EXPECT_TRUE(res.raw_file("vox_builds.txt").is_absolute());
+    EXPECT_NE(error_of([&] { res.raw_file("../secret.txt"); }), "no error");
     EXPECT_EQ(file_url("/tmp/a b/файл#1.txt"), "file:///tmp/a%20b/%D1%84%D0%B0%D0%B9%D0%BB%231.txt");
 }
 

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "platform/ui/ratio_fitter.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
@@ -113,6 +115,20 @@ TEST_F(TemplateCopyTest, ABoundListenerWhoseTargetIsGoneIsSkipped) {
     engine.step();
     button.click();
     EXPECT_EQ(runtime_calls, 1);
+}
+
+TEST_F(TemplateCopyTest, AListenerThatThrowsIsLoggedAndTheOthersStillRun) {
+    Log::instance().clear_history();
+    UiEvent<> clicked;
+    clicked.add([] { throw std::runtime_error("click listener broke"); });
+    clicked.bind(*window, [](Window&) { throw std::logic_error("bound listener broke"); });
+    clicked.bind(*window, &Window::close);
+    EXPECT_NO_THROW(clicked.invoke());
+    EXPECT_EQ(window->closes, 1);
+    int exceptions = 0;
+    for (const auto& r : Log::instance().history())
+        exceptions += r.level == LogLevel::exception && r.message.find("listener broke") != std::string::npos;
+    EXPECT_EQ(exceptions, 2);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sdk/analytics/handler_list.h"
+#include "support/log_and_files.h"
 
 namespace {
 
@@ -72,6 +74,17 @@ TEST_F(HandlerListTest, ARaiseRunsTheListItStartedWith) {
     calls.clear();
     list.Invoke();
     EXPECT_EQ(calls, (std::vector<std::string>{"adds"}));
+}
+
+TEST_F(HandlerListTest, AnExceptionIsLoggedAndTheOtherCallbacksStillRun) {
+    platform::Log::instance().set_echo_to_stderr(false);
+    platform::Log::instance().clear_history();
+    list.Add(&first);
+    list.Add([] { throw std::runtime_error("subscriber failed"); });
+    list.Add(&second);
+    EXPECT_NO_THROW(list.Invoke());
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(platform::testing::logged(platform::LogLevel::exception, "subscriber failed"));
 }
 
 TEST_F(HandlerListTest, ACopyStartsWithoutCallbacks) {

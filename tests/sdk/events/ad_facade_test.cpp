@@ -3,6 +3,8 @@
 // around an interstitial.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/audio/audio_system.h"
 #include "sdk/events/mock_bridge.h"
 #include "tests/sdk/events/core_fixture.h"
@@ -125,6 +127,28 @@ TEST_F(AdTest, DisablingAdsHoldsBackTheNewSceneEventUntilTheAnswer) {
     go("level");
     go("menu");
     EXPECT_EQ(bridge->count("NewSceneEvent"), 1u);
+}
+
+TEST_F(AdTest, ASubscriberThatThrowsHoldsBackNoLaterInterstitial) {
+    start();
+    go("loading");
+    std::vector<std::string> heard;
+    Ad::FinishDisableAd.Add([&](bool) { heard.push_back("first"); });
+    Ad::FinishDisableAd.Add([](bool) { throw std::runtime_error("the shop's handler broke"); });
+    Ad::FinishDisableAd.Add([&](bool) { heard.push_back("last"); });
+
+    Ad::Banner::DisableAd();
+    EXPECT_NO_THROW(post("AdDisabledMessageHandler", "success"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "last"}));
+    EXPECT_FALSE(Ad::disablingAdsIsInProgress);
+    bool logged = false;
+    for (const auto& r : platform::Log::instance().history())
+        logged |= r.level == platform::LogLevel::exception &&
+                  r.message.find("the shop's handler broke") != std::string::npos;
+    EXPECT_TRUE(logged);
+    go("level");
+    go("menu");
+    EXPECT_EQ(bridge->count("NewSceneEvent"), 1u);  // scene changes may show ads again
 }
 
 TEST_F(AdTest, TheMockServiceAnswersDisableAndEnableAtOnce) {

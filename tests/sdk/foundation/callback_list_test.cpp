@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/log_and_files.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -95,13 +97,18 @@ TEST_F(CallbackListTest, ChangesDuringARaiseApplyToTheNextOne) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST_F(CallbackListTest, AnExceptionEndsTheRaiseAndReachesTheRaiser) {
-    CallbackList<> list;
-    list.Add(&first);
-    list.Add([] { throw std::runtime_error("boom"); });
-    list.Add(&second);
-    EXPECT_THROW(list.Invoke(), std::runtime_error);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+TEST_F(CallbackListTest, AnExceptionIsLoggedAndTheOtherCallbacksStillRun) {
+    platform::Log::instance().set_echo_to_stderr(false);
+    platform::Log::instance().clear_history();
+    CallbackList<int> list;
+    list.Add([](int n) { calls.push_back("first " + std::to_string(n)); });
+    list.Add([](int) { throw std::runtime_error("boom"); });
+    list.Add([](int) { throw 42; });
+    list.Add([](int n) { calls.push_back("last " + std::to_string(n)); });
+    EXPECT_NO_THROW(list.Invoke(7));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 7", "last 7"}));
+    EXPECT_TRUE(platform::testing::logged(platform::LogLevel::exception, "boom"));
+    EXPECT_TRUE(platform::testing::logged(platform::LogLevel::exception, "Unknown exception"));
 }
 
 TEST_F(CallbackListTest, ClearEmptiesTheList) {

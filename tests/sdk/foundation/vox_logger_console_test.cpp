@@ -1,5 +1,6 @@
 // Scenarios of the on-screen console: taps, the access code, the window and its controls.
 #include <algorithm>
+#include <thread>
 
 #include "console_fixture.h"
 
@@ -61,6 +62,19 @@ TEST_F(ConsoleTest, TheRightCodeOpensTheWindowAndRemembersTheDeviceAWrongOneDoes
     EXPECT_EQ(label_texts(), (std::vector<std::string>{"VoxEvents: no fill"}));
 }
 
+TEST_F(ConsoleTest, ThePromptIsLabelledAndShowsTheTypedCodeMasked) {
+    started_console();
+    taps(6);
+    rec.type_into(0, "t3st:C\xC3\xB6");  // part of a code, with a two-byte letter
+    frames(2);                           // typed in one frame, drawn in the next
+    const auto field = rec.get(GuiKind::text_field, "*******");
+    EXPECT_TRUE(field.password);
+    for (const auto& c : rec.commands()) EXPECT_EQ(c.content.text.find("t3st"), std::string::npos);
+    const auto& label = rec.get(GuiKind::box, VoxLoggerConsole::PROMPT_LABEL);
+    EXPECT_GE(label.rect.x, field.rect.x + field.rect.width);  // beside the field, on its row
+    EXPECT_EQ(label.rect.y, field.rect.y);
+}
+
 TEST_F(ConsoleTest, TheCodeIsNeverLoggedNorDrawn) {
     started_console();
     taps(6);
@@ -108,7 +122,8 @@ TEST_F(ConsoleTest, ABlankSettingFallsBackToAContentFolderFile) {
 TEST_F(ConsoleTest, WithoutAnyCodeThePromptAcceptsNothingAndSaysWhy) {
     HiddenEnvironmentCode hidden;
     platform::settings::unset("console_access_code");
-    fs::create_directories(dir / "content" / "raw");  // a raw-files folder without the file
+    fs::create_directories(dir / "content" / "raw");  // its file, which the shipped one's gives way to,
+    std::ofstream(dir / "content" / "raw" / "console_access.txt") << "  \n";  // holds no code
     engine.resources().add_folder(dir / "content");
     auto& console = started_console();
     taps(6);
@@ -339,6 +354,31 @@ TEST_F(RememberedConsoleTest, TheHandlerIsNeverAttachedTwice) {
     taps(12);        // hidden and shown: detached and attached again
     VoxLogger("VoxEvents: ").Log("once");
     EXPECT_EQ(messages(logs()), (std::vector<std::string>{"VoxEvents: once"}));
+}
+
+// The song decoder and the analytics bridge log from their own threads.
+using ConcurrentConsoleTest = RememberedConsoleTest;
+
+TEST_F(ConcurrentConsoleTest, LinesOfOtherThreadsReachTheConsoleInOrderAtTheNextFrame) {
+    started_console();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) expected.push_back("decoder: block " + std::to_string(i));
+    std::thread decoder([] {
+        for (int i = 0; i < 200; ++i) platform::Log::instance().info("decoder: block " + std::to_string(i));
+    });
+    decoder.join();
+    frame();
+    EXPECT_EQ(messages(logs()), expected);
+    EXPECT_EQ(label_texts().size(), 200u);
+
+    // a worker's line written before a main-thread line stays before it
+    std::thread([] { VoxLogger("VoxNetwork: ").LogWarning("from the worker"); }).join();
+    VoxLogger("VoxEvents: ").Log("on the main thread");
+    frame();
+    const auto all = messages(logs());
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()),
+              (std::vector<std::string>{"VoxNetwork: from the worker", "VoxEvents: on the main thread"}));
 }
 
 TEST_F(RememberedConsoleTest, ALoweredLineSizeTrimsTheListsAtTheNextFrame) {

@@ -84,7 +84,8 @@ TEST_F(LoggerTest, AFailureWhileWritingGoesToTheExceptionLogAndNeverEscapes) {
     });
     EXPECT_NO_THROW(VoxLogger("VoxEvents:").Log("boom"));
     platform::Log::instance().remove_listener(id);
-    EXPECT_EQ(engine_lines(), (std::vector<std::string>{"Log|VoxEvents: boom", "Exception|listener failed"}));
+    EXPECT_EQ(engine_lines(),
+              (std::vector<std::string>{"Log|VoxEvents: boom", "Exception|log listener: listener failed"}));
 }
 
 TEST_F(LoggerTest, TheOldestRecordMakesRoomForThe301st) {

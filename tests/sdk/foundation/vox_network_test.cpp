@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/log_and_files.h"
 #include <unistd.h>
+#include "support/log_and_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,9 @@ protected:
         fs::remove_all(dir);
     }
 
-    static bool logged(LogLevel level, const std::string& message) { return platform::testing::logged(level, message); }
+    static bool logged(LogLevel level, const std::string& message) {
+        return platform::testing::logged(level, message);
+    }
     static std::string read_file(const fs::path& path) { return platform::testing::read_file(path); }
     VoxNetwork& add_network(const std::string& name) {
         return engine.create_object(name).add_component<VoxNetwork>();
@@ -56,24 +59,27 @@ std::string patterned(std::size_t size) {
     return s;
 }
 
-TEST_F(VoxNetworkTest, GetRequestSendsTheParametersUserAgentAndContentType) {
+TEST_F(VoxNetworkTest, GetRequestAppendsTheParameterTextAsItIs) {
     LocalHttpServer server([](const SeenRequest&, HttpReply& reply) { reply.send(200, "answer"); });
+    // already encoded by the caller: nothing here may be encoded a second time
+    const std::string params = "?name=a%20b&sum=1+2&path=%2Fx&list=1,2";
     for (const bool debug : {false, true}) {
         Log::instance().clear_history();
         VoxNetwork::printDebug = debug;
-        EXPECT_EQ(VoxNetwork::GetRequest(server.url("/api"), {{"name", "a b"}, {"lang", "ru"}}), "answer");
-        EXPECT_EQ(
-            logged(LogLevel::warning, "Request to send : GET " + server.url("/api") + "?name=a+b&lang=ru"),
-            debug);
+        EXPECT_EQ(VoxNetwork::GetRequest(server.url("/api"), params), "answer");
+        EXPECT_EQ(logged(LogLevel::warning, "Request to send : GET " + server.url("/api") + params), debug);
     }
-    const auto seen = server.seen().at(0);
-    EXPECT_EQ(seen.method, "GET");
-    EXPECT_EQ(seen.target, "/api?name=a+b&lang=ru");
-    EXPECT_EQ(seen.header("User-Agent"), "User-Agent=Mozilla/5.0 Firefox/1.0.7");
-    EXPECT_EQ(seen.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(VoxNetwork::GetRequest(server.url("/api?k=v"), ""), "answer");
+    const auto seen = server.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].target, "/api" + params);
+    EXPECT_EQ(seen[2].target, "/api?k=v");
+    EXPECT_EQ(seen[0].header("User-Agent"), "User-Agent=Mozilla/5.0 Firefox/1.0.7");
+    EXPECT_EQ(seen[0].header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST_F(VoxNetworkTest, ParameterTextIsAppendedToTheAddress) {
+TEST_F(VoxNetworkTest, UrlParamTextMakesAParameterTextOfPairs) {
     struct Case {
         std::string url;
         std::vector<VoxNetwork::UrlParam> params;
@@ -94,7 +100,7 @@ TEST_F(VoxNetworkTest, AnswerIsReadAsUtf8) {
                    "\xEF\xBB\xBF"
                    "caf\xC3\xA9 \xFF! \xE2\x82");
     });
-    EXPECT_EQ(VoxNetwork::GetRequest(server.url("/"), {}), "caf\xC3\xA9 \xEF\xBF\xBD! \xEF\xBF\xBD");
+    EXPECT_EQ(VoxNetwork::GetRequest(server.url("/"), ""), "caf\xC3\xA9 \xEF\xBF\xBD! \xEF\xBF\xBD");
 }
 
 TEST_F(VoxNetworkTest, WebErrorsRaiseErrorWebDownloadAndAnswerEmpty) {
@@ -104,11 +110,11 @@ TEST_F(VoxNetworkTest, WebErrorsRaiseErrorWebDownloadAndAnswerEmpty) {
         LocalHttpServer gone([](const SeenRequest&, HttpReply&) {});
         closed_port = gone.url("/x");
     }
-    EXPECT_EQ(VoxNetwork::GetRequest(closed_port, {}), "");  // nobody listening, nobody told
+    EXPECT_EQ(VoxNetwork::GetRequest(closed_port, ""), "");  // nobody listening, nobody told
     int raised = 0;
     VoxNetwork::ErrorWebDownload.Add([&] { ++raised; });
-    EXPECT_EQ(VoxNetwork::GetRequest(server.url("/missing"), {}), "");
-    EXPECT_EQ(VoxNetwork::GetRequest(closed_port, {}), "");
+    EXPECT_EQ(VoxNetwork::GetRequest(server.url("/missing"), ""), "");
+    EXPECT_EQ(VoxNetwork::GetRequest(closed_port, ""), "");
     EXPECT_EQ(raised, 2);
 }
 
@@ -122,15 +128,24 @@ TEST_F(VoxNetworkTest, FileGetRequestWritesTheWholeAnswerToTheFile) {
     VoxNetwork::printDebug = true;
     const auto path = (dir / "song.bin").string();
     std::ofstream(path) << "old content that is longer than nothing";
-    EXPECT_EQ(VoxNetwork::FileGetRequest(server.url("/files/song.bin"), {{"v", "2"}}, path),
+    EXPECT_EQ(VoxNetwork::FileGetRequest(server.url("/files/song.bin"), "?v=2&name=a%20b", path),
               "Downloaded file : " + path);
     EXPECT_EQ(read_file(path), body);
-    EXPECT_TRUE(
-        logged(LogLevel::warning, "Request to get files : GET " + server.url("/files/song.bin") + "?v=2"));
+    EXPECT_TRUE(logged(LogLevel::warning,
+                       "Request to get files : GET " + server.url("/files/song.bin") + "?v=2&name=a%20b"));
+    EXPECT_EQ(server.seen().at(0).target, "/files/song.bin?v=2&name=a%20b");
     EXPECT_EQ(server.seen().at(0).header("User-Agent"), VoxNetwork::USER_AGENT);
 }
 
-TEST_F(VoxNetworkTest, StoppedDownloadDeletesTheFileAndReadsTheRest) {
+// Only the target itself may be in the folder: no download file is left beside it.
+std::vector<std::string> files_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(VoxNetworkTest, StoppedDownloadReadsTheRestAndLeavesTheOldFile) {
     const std::size_t chunk = VoxNetwork::DOWNLOAD_CHUNK_BYTES;
     const std::string body = patterned(4 * chunk);
     LocalHttpServer server([&](const SeenRequest&, HttpReply& reply) {
@@ -144,28 +159,46 @@ TEST_F(VoxNetworkTest, StoppedDownloadDeletesTheFileAndReadsTheRest) {
         reply.send_raw(all.substr(2 * chunk + 1000));
     });
     const auto path = (dir / "stopped.bin").string();
+    std::ofstream(path) << "the good file";
     const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(VoxNetwork::FileGetRequest(server.url("/big"), {}, path), "");
+    EXPECT_EQ(VoxNetwork::FileGetRequest(server.url("/big"), "", path), "");
     EXPECT_GE(std::chrono::steady_clock::now() - begin, 300ms);  // the rest was read, only not written
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(read_file(path), "the good file");
+    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"stopped.bin"}));  // the partial one is gone
     EXPECT_FALSE(VoxNetwork::stopDownload);
 }
 
-TEST_F(VoxNetworkTest, FailedDownloadsReachTheCaller) {
-    LocalHttpServer server([](const SeenRequest&, HttpReply& reply) { reply.send(404, "no such file"); });
-    const auto path = (dir / "missing.bin").string();
+TEST_F(VoxNetworkTest, FailedDownloadsReachTheCallerAndLeaveTheOldFile) {
+    const std::string old = "the good file from last time";
+    LocalHttpServer server([](const SeenRequest& r, HttpReply& reply) {
+        if (r.target == "/cut.bin") {  // promises more than it sends, then hangs up
+            reply.send_head(200, 100000, "application/octet-stream");
+            reply.send_raw("only the beginning");
+            return;
+        }
+        reply.send(404, "no such file");
+    });
+    const auto path = (dir / "song.bin").string();
+    std::ofstream(path) << old;
     try {
-        VoxNetwork::FileGetRequest(server.url("/missing.bin"), {}, path);
+        VoxNetwork::FileGetRequest(server.url("/missing.bin"), "", path);
         ADD_FAILURE() << "no exception";
     } catch (const VoxNetwork::WebException& e) {
         EXPECT_EQ(e.status, 404);
         EXPECT_NE(std::string(e.what()).find(server.url("/missing.bin")), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(fs::exists(path));  // no half-written download is left behind
+    EXPECT_EQ(read_file(path), old);
+    EXPECT_THROW(VoxNetwork::FileGetRequest(server.url("/cut.bin"), "", path), VoxNetwork::WebException);
+    EXPECT_EQ(read_file(path), old);
+    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"song.bin"}));
+
+    const auto fresh = (dir / "fresh.bin").string();
+    EXPECT_THROW(VoxNetwork::FileGetRequest(server.url("/missing.bin"), "", fresh), VoxNetwork::WebException);
+    EXPECT_FALSE(fs::exists(fresh));  // no half-written download is left behind
 
     const auto no_folder = (dir / "no" / "such" / "folder" / "x.bin").string();
-    EXPECT_THROW(VoxNetwork::FileGetRequest(server.url("/x.bin"), {}, no_folder), fs::filesystem_error);
-    EXPECT_EQ(server.seen().size(), 1u);  // the file comes first: no request without a place to put it
+    EXPECT_THROW(VoxNetwork::FileGetRequest(server.url("/x.bin"), "", no_folder), fs::filesystem_error);
+    EXPECT_EQ(server.seen().size(), 3u);  // the file comes first: no request without a place to put it
 }
 
 TEST_F(VoxNetworkTest, PostRequestSendsAFormAndStoresTheAnswer) {

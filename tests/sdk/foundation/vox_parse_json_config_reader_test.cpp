@@ -1,6 +1,7 @@
 // The reader as a scene object: one per process, callbacks, snapshots, the fetch path and the
 // shipped files.
 #include <algorithm>
+#include <stdexcept>
 
 #include "config_fixture.h"
 #include "platform/resources/resources.h"
@@ -90,6 +91,22 @@ TEST_F(ConfigTest, CallbacksRunOnceInOrderAfterBothFilesOrAtOnceWhenLater) {
     engine.run_frames(3);
     VoxParseJsonConfig::isParseEnd([&] { order.push_back("c"); });
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(ConfigTest, AWaitingCallbackThatThrowsKeepsNoOtherWaiting) {
+    write_both(kProject, kBuilds);
+    std::vector<std::string> order;
+    VoxParseJsonConfig::isParseEnd([&] { order.push_back("a"); });
+    VoxParseJsonConfig::isParseEnd([] { throw std::runtime_error("plug-in start broke"); });
+    VoxParseJsonConfig::isParseEnd([&] { order.push_back("c"); });
+    add_reader();
+    EXPECT_NO_THROW(engine.step());
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "c"}));
+    EXPECT_TRUE(VoxParseJsonConfig::isInit);
+    bool logged = false;
+    for (const auto& r : platform::Log::instance().history())
+        logged |= r.level == platform::LogLevel::exception && r.message == "plug-in start broke";
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(ConfigTest, SnapshotsAreFreshCopiesButShareTheSceneList) {
@@ -198,7 +215,7 @@ TEST_F(FetchTest, BrokenFieldsGiveTheSameMessagesAsTheFilePath) {
 TEST_F(ConfigTest, ShippedFilesLoadFromTheEnginesRawFolder) {
     VoxParseJsonConfig::configFolder.clear();
     EXPECT_EQ(VoxParseJsonConfig::FilePath("vox_project.txt"),
-              (engine.resources().raw_files_dir() / "vox_project.txt").string());
+              engine.resources().raw_file("vox_project.txt").string());
     add_reader();
     engine.step();
     ASSERT_TRUE(VoxParseJsonConfig::isInit) << ::testing::PrintToString(errors());
@@ -209,6 +226,20 @@ TEST_F(ConfigTest, ShippedFilesLoadFromTheEnginesRawFolder) {
     EXPECT_EQ(VoxParseJsonConfig::GetVoxProjectInfo()->availableLanguages, tokens);
     EXPECT_EQ(build->language, tokens);
     ASSERT_NE(VoxParseJsonConfig::GetVoxProjectInfo()->autoInterstitialScenes, nullptr);
+}
+
+// `--content DIR` with only its own project file: the build file still comes from the shipped content.
+TEST_F(ConfigTest, AContentFolderOverlaysTheShippedFiles) {
+    VoxParseJsonConfig::configFolder.clear();
+    std::filesystem::create_directories(dir / "raw");
+    std::ofstream(dir / "raw" / "vox_project.txt") << kProject;
+    engine.resources().add_folder(dir);
+    add_reader();
+    engine.step();
+    ASSERT_TRUE(VoxParseJsonConfig::isInit) << ::testing::PrintToString(errors());
+    EXPECT_FALSE(engine.quit_requested());
+    EXPECT_EQ(VoxParseJsonConfig::GetVoxProjectInfo()->interstitialDelay, 30);            // the folder's
+    EXPECT_EQ(VoxParseJsonConfig::GetVoxBuildParams()->innerID, "mosaic-realm-desktop");  // shipped
 }
 
 }  // namespace
