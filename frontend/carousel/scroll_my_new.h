@@ -54,7 +54,7 @@ public:
     float time_swipe = 0.3f;  // longest drag that still counts as a swipe, seconds; 0.3
 
     void awake() override;  // registers "_lostCard"
-    void start() override;  // the layout
+    void start() override;  // the layout; on the card chosen before, when it is not the first
     void update() override;
 
     // Drag begin and end; the pointer x is the engine's current pointer position, or the event's.
@@ -80,4 +80,5 @@ public:
 
 private:
     void layout();
+    void show_number();  // "3/9" for the chosen card
 };

@@ -67,4 +67,60 @@ TEST_F(CarouselScenario, SwipesChooseTheCardAndThePlayButtonPlaysIt) {
               std::to_string(level()._progressInt) + "%");
 }
 
+// The menu as the program opens it, with everything its scene carries, in a player's language.
+class MenuOpensScenario : public ScenarioTest, public ::testing::WithParamInterface<platform::Language> {
+protected:
+    MenuOpensScenario() { engine.device().set_language(GetParam()); }
+    std::string progress_text() { return text_of("Canvas/menuPanel/catalogue/_panelProgress/_progressText"); }
+    std::string title() { return text_of("Canvas/menuPanel/catalogue/_sceneName"); }
+};
+
+TEST_P(MenuOpensScenario, TheChosenCardShowsItsStoredBest) {
+    // a run of Spring ended at 28 % in an earlier start of the program
+    engine.prefs().set_int("best_spring", 28);
+    open_menu();
+    engine.run_frames(10);
+    EXPECT_EQ(progress_text(), "28%");
+    EXPECT_FLOAT_EQ(catalogue()._progressImage->fill_amount(), 0.28f);
+    EXPECT_EQ(title(), Localizator::GetString("Spring"));
+
+    // a card without a best result says "Play" in the player's language, and the next with one its
+    // percent again
+    engine.prefs().set_int("best_autumn", 57);
+    swipe_left();
+    engine.run_frames(30);
+    EXPECT_EQ(progress_text(), Localizator::GetString("Play"));
+    swipe_left();
+    engine.run_frames(30);
+    EXPECT_EQ(progress_text(), "57%");
+}
+
+TEST_P(MenuOpensScenario, OpenedOnTheCardForLevelsToComeItIsTheUnknown) {
+    reCenter_cards::_currentScene = 8;  // chosen before the menu was opened again
+    open_menu();
+    engine.run_frames(60);
+    EXPECT_EQ(title(), "The unknown");
+    EXPECT_FALSE(shown("Canvas/menuPanel/catalogue/_panelProgress"));
+    // the strip stands on that card, with its number, and it cannot be played
+    EXPECT_EQ(carousel().minButtonNum, 8);
+    EXPECT_EQ(carousel()._numScene->text(), "9/9");
+    EXPECT_NEAR(carousel().panel->anchored_position().x,
+                -platform::rect_transform_of(carousel().bttn[8]->game_object()).anchored_position().x, 1.0f);
+    EXPECT_FALSE(shown("Canvas/menuPanel/playBtn"));
+    EXPECT_EQ(reCenter_cards::_currentScene, 8);
+
+    // one swipe on brings the first card back, its title localized
+    swipe_left();
+    engine.run_frames(30);
+    EXPECT_EQ(title(), Localizator::GetString("Spring"));
+    EXPECT_EQ(carousel()._numScene->text(), "1/9");
+    EXPECT_TRUE(shown("Canvas/menuPanel/playBtn"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuOpensScenario,
+                         ::testing::Values(platform::Language::english, platform::Language::russian),
+                         [](const auto& info) {
+                             return info.param == platform::Language::english ? "English" : "Russian";
+                         });
+
 }  // namespace
