@@ -40,6 +40,7 @@
 #include "platform/ui/picture_loader.h"
 #include "platform/ui/ratio_fitter.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "sdk/foundation/button_logger.h"
@@ -442,6 +443,10 @@ void build_menu_scene(Engine& e) {
     image(area, {1, 1, 1, 0});  // invisible, but takes the drags
     carousel.bind_drag_area(area.add_component<EventTrigger>());
     auto& strip = widget(e, "strip", area, {0.5f, 0}, {0.5f, 1}, {0, 0}, {0, 0});
+    // while a drag lasts the strip follows the finger; on release the carousel takes it on
+    auto& scroll_view = area.add_component<ScrollRect>();
+    scroll_view.set_content(strip.get_component<RectTransform>());
+    scroll_view.set_vertical(false);
     auto& center = at(e, "center", area, {0.5f, 0.5f}, {10, 10});
     std::vector<Ref<Image>> cards;
     const Vec2 card = card_size(screen);

@@ -31,7 +31,7 @@ TEST_F(CarouselScenario, SwipesChooseTheCardAndThePlayButtonPlaysIt) {
     swipe_left();
     settle();
     // a slow drag is no swipe: the strip glides back to the chosen card
-    drag(-400, 30);
+    drag(-400, 60);
     settle();
 
     EXPECT_EQ(reCenter_cards::_currentScene, 1);
@@ -65,6 +65,49 @@ TEST_F(CarouselScenario, SwipesChooseTheCardAndThePlayButtonPlaysIt) {
     EXPECT_TRUE(standing());
     EXPECT_EQ(text_of("Canvas/gamePanel/progressDisplay/_textProgress"),
               std::to_string(level()._progressInt) + "%");
+}
+
+TEST_F(CarouselScenario, TheStripFollowsTheFingerWhileADragLasts) {
+    open_menu();
+    engine.run_frames(60);
+    auto& input = engine.system<platform::Input>();
+    const auto strip_x = [&] { return carousel().panel->anchored_position().x; };
+    const float rest = strip_x();
+    const float y = 960;
+
+    input.inject_pointer_down(540, y);
+    engine.step();
+    input.inject_pointer_move(520, y);  // past the drag threshold: the drag begins here
+    engine.step();
+    input.inject_pointer_move(240, y);
+    engine.step();
+    EXPECT_NEAR(strip_x(), rest - 280, 1.0f);
+    engine.run_frames(30);  // the finger rests: so does the strip
+    EXPECT_NEAR(strip_x(), rest - 280, 1.0f);
+    input.inject_pointer_move(700, y);  // and back past where it began
+    engine.step();
+    EXPECT_NEAR(strip_x(), rest + 180, 1.0f);
+
+    // let go after a slow drag: no swipe, the strip glides back onto the chosen card
+    input.inject_pointer_up(700, y);
+    engine.run_frames(60);
+    EXPECT_EQ(reCenter_cards::_currentScene, 0);
+    EXPECT_NEAR(strip_x(), rest, 1.0f);
+}
+
+TEST_F(CarouselScenario, AnOrdinarySwipeMovesOneCard) {
+    open_menu();
+    // a finger crossing a third of the screen in 0.4 s
+    drag(-360, 24);
+    engine.run_frames(60);
+    EXPECT_EQ(reCenter_cards::_currentScene, 1);
+    drag(360, 24);
+    engine.run_frames(60);
+    EXPECT_EQ(reCenter_cards::_currentScene, 0);
+    // a drag of a whole second is no swipe
+    drag(-360, 60);
+    engine.run_frames(60);
+    EXPECT_EQ(reCenter_cards::_currentScene, 0);
 }
 
 // The menu as the program opens it, with everything its scene carries, in a player's language.
