@@ -25,6 +25,7 @@
 #include "game/rotate_load.h"
 #include "game/scenery_random.h"
 #include "game/state_ground.h"
+#include "game/tap_hint.h"
 #include "game/water_simple_script.h"
 #include "platform/audio/audio_source.h"
 #include "platform/base/log.h"
@@ -222,6 +223,18 @@ Image& icon(Engine& e, GameObject& parent, const std::string& name, Vec2 where, 
     img.set_picture(picture(e.resources(), name, 128, 128));
     img.set_preserve_aspect(true);
     img.set_raycast_target(false);
+    // a button's caption moves into the room right of an icon at its left, so that a longer
+    // translation wraps there rather than running under the icon
+    const auto& children = parent.children();
+    const auto caption = std::find_if(children.begin(), children.end(),
+                                      [&](const auto& c) { return c->name() == parent.name() + " label"; });
+    if (caption != children.end() && where.x < 0.5f) {
+        auto& rt = rect_transform_of(**caption);
+        const Vec2 button = rect_transform_of(parent).size_delta();
+        const float left = where.x * button.x + size / 2 + 6, right = button.x - 12;
+        rt.set_anchored_position({(left + right - button.x) / 2, 0});
+        rt.set_size_delta({right - left, button.y});
+    }
     return img;
 }
 
@@ -294,6 +307,15 @@ Slider& slider(Engine& e, const std::string& name, GameObject& parent, Vec2 wher
     s.set_fill_rect(fill.get_component<RectTransform>());
     s.set_handle_rect(handle.get_component<RectTransform>());
     return s;
+}
+
+// The icon that says what a slider sets, white, just left of its track.
+void slider_icon(Engine& e, Slider& s, const std::string& picture_name) {
+    auto& img = image(widget(e, s.game_object().name() + " icon", s.game_object(), {0, 0.5f}, {0, 0.5f},
+                             {-75, 0}, {100, 100}));
+    img.set_picture(picture(e.resources(), picture_name, 128, 128));
+    img.set_preserve_aspect(true);
+    img.set_raycast_target(false);
 }
 
 // A one-shot burst of particles that removes itself when done.
@@ -564,6 +586,10 @@ void build_menu_scene(Engine& e) {
     auto& display = at(e, "progressDisplay", game, {0.5f, 0.93f}, {400, 120});
     auto& progress = text(cover(e, "_textProgress", display), "0%", 80);
     display.set_active(false);
+    auto& hint = at(e, "tapHint", game, {0.5f, 0.3f}, {1000, 120});
+    auto& hint_label = caption(e, "label", hint, {0.5f, 0.5f}, {1000, 120}, "tap to start", 64).game_object();
+    hint_label.set_active(false);
+    hint.add_component<tap_hint>().hint = &hint_label;
     auto& pause_button = button(e, "pauseBtn", game, {0.9f, rows.corner}, {140, 140}, "", panel,
                                 [](core_panel& p) { p.setPause(true); });
     icon(e, pause_button.game_object(), "pause", {0.5f, 0.5f}, 96);
@@ -583,6 +609,7 @@ void build_menu_scene(Engine& e) {
     button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "menu", panel, &core_panel::openPanelMenu);
     auto& pause_volume = slider(e, "_sliderVolPause", pause, {0.5f, 0.25f}, {700, 60});
     pause_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(false); });
+    slider_icon(e, pause_volume, "volume");
     const auto [pause_switch, pause_icon] = vibration_switch(e, pause, "Pause", 0.15f, panel);
     pause.set_active(false);
 
@@ -592,11 +619,14 @@ void build_menu_scene(Engine& e) {
     caption(e, "settingsTitle", settings, {0.5f, 0.85f}, {800, 140}, "settings", 90);
     auto& settings_volume = slider(e, "_sliderVolSettings", settings, {0.5f, 0.7f}, {700, 60});
     settings_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(true); });
+    slider_icon(e, settings_volume, "volume");
     const auto [settings_switch, settings_icon] = vibration_switch(e, settings, "Settings", 0.6f, panel);
     auto& music_bar = slider(e, "musicBar", settings, {0.5f, 0.45f}, {700, 60});
     music_bar.game_object().add_component<BHMusicValueBar>().bar = &music_bar;
+    slider_icon(e, music_bar, "music");
     auto& sound_bar = slider(e, "soundBar", settings, {0.5f, 0.35f}, {700, 60});
     sound_bar.game_object().add_component<BHSoundValueBar>().bar = &sound_bar;
+    slider_icon(e, sound_bar, "sound");
     button(e, "closeSettingsBtn", settings, {0.5f, 0.15f}, {400, 140}, "close", panel,
            [](core_panel& p) { p.openSettings(false); });
     settings.set_active(false);

@@ -1,6 +1,7 @@
 // The session around a run: pause by the button or by losing the focus, resume where it stopped,
 // replay from the start, home to the menu; the ad mute of an interstitial; the vibration switch
 // and the volumes kept across engines.
+#include "frontend/localizator.h"
 #include "frontend/user_settings.h"
 #include "game/core_panel.h"
 #include "platform/prefs/preference_store.h"
@@ -188,6 +189,41 @@ TEST_F(SessionScenario, TheVolumesAreKeptForTheNextStart) {
     ASSERT_TRUE(wait_ready());
     tap();
     EXPECT_FLOAT_EQ(song().volume(), 0.8f);
+}
+
+// The "tap to start" hint shows while the level waits for the tap that starts it: after Play, after
+// Resume and after the respawn of the first fall; the starting tap takes it away.
+TEST_F(SessionScenario, TheTapToStartHintShowsUntilTheStartingTap) {
+    engine.device().set_language(platform::Language::russian);
+    write_card_level(0, "!" + plain(60));
+    open_menu();
+    const auto hint = [&] { return shown("Canvas/gamePanel/tapHint/label"); };
+    EXPECT_EQ(text_of("Canvas/gamePanel/tapHint/label"), Localizator::GetString("tap to start"));
+    EXPECT_FALSE(hint());
+
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    EXPECT_TRUE(hint());
+    tap();
+    EXPECT_FALSE(hint());
+    ASSERT_TRUE(wait_until_tile(4));
+    EXPECT_FALSE(hint());
+
+    click(panel().pauseBtn->game_object());
+    EXPECT_FALSE(hint());  // the pause panel is up
+    click("Canvas/pausePanel/resumeBtn");
+    EXPECT_TRUE(hint());
+    tap();
+    EXPECT_FALSE(hint());
+
+    // a turn on the straight: the object falls, and the extra life puts it back to wait for a tap
+    ASSERT_TRUE(wait_until_tile(16));
+    tap();
+    ASSERT_TRUE(wait_until([&] { return !level()._inGame; }, 5));
+    ASSERT_TRUE(wait_ready());
+    EXPECT_TRUE(hint());
+    tap();
+    EXPECT_FALSE(hint());
 }
 
 }  // namespace
