@@ -13,6 +13,8 @@
 #include "frontend/carousel/re_center_cards.h"
 #include "frontend/carousel/scroll_my_new.h"
 #include "frontend/class_localization.h"
+#include "frontend/localizator.h"
+#include "frontend/localize_ui_text.h"
 #include "game/animation_second_obj.h"
 #include "game/animtion_puzzle.h"
 #include "game/check_point.h"
@@ -24,6 +26,7 @@
 #include "game/rotate_load.h"
 #include "game/scenery_random.h"
 #include "game/state_ground.h"
+#include "game/tap_hint.h"
 #include "game/water_simple_script.h"
 #include "platform/audio/audio_source.h"
 #include "platform/base/log.h"
@@ -41,6 +44,7 @@
 #include "platform/ui/picture_loader.h"
 #include "platform/ui/ratio_fitter.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "sdk/foundation/button_logger.h"
@@ -214,6 +218,18 @@ Image& icon(Engine& e, GameObject& parent, const std::string& name, Vec2 where, 
     img.set_picture(picture(e.resources(), name, 128, 128));
     img.set_preserve_aspect(true);
     img.set_raycast_target(false);
+    // a button's caption moves into the room right of an icon at its left, so that a longer
+    // translation wraps there rather than running under the icon
+    const auto& children = parent.children();
+    const auto caption = std::find_if(children.begin(), children.end(),
+                                      [&](const auto& c) { return c->name() == parent.name() + " label"; });
+    if (caption != children.end() && where.x < 0.5f) {
+        auto& rt = rect_transform_of(**caption);
+        const Vec2 button = rect_transform_of(parent).size_delta();
+        const float left = where.x * button.x + size / 2 + 6, right = button.x - 12;
+        rt.set_anchored_position({(left + right - button.x) / 2, 0});
+        rt.set_size_delta({right - left, button.y});
+    }
     return img;
 }
 
@@ -230,14 +246,44 @@ std::pair<Image*, Image*> vibration_switch(Engine& e, GameObject& parent, const 
     return {&on_off, &icon};
 }
 
+// On the scene's canvas: the captions of the panels not shown yet are put in the device's language
+// in the scene's first frame (the configuration, which names the languages, is read by then), so a
+// panel never shows its keys in the frame in which it opens. Shown captions localize themselves.
+class hidden_captions : public ComponentOf<hidden_captions> {
+public:
+    void start() override {
+        if (!Localizator::isInited) Localizator::Init();
+        std::vector<GameObject*> open{&game_object()};
+        while (!open.empty()) {
+            GameObject* o = open.back();
+            open.pop_back();
+            if (!o->active_in_hierarchy())
+                for (auto* caption : o->get_components<LocalizeUIText>()) {
+                    caption->text = o->get_component<Text>();  // it takes it when it wakes, later
+                    caption->localize();
+                }
+            for (const auto& child : o->children()) open.push_back(child.get());
+        }
+    }
+};
+
+// A caption in the device's language: the text of `key` of the localization tables.
+Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
+              const std::string& key, int font_size) {
+    Text& t = label(e, name, parent, where, size, "[" + key + "]", font_size);
+    t.game_object().add_component<LocalizeUIText>();
+    return t;
+}
+
 template <class F>
 Button& button(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
-               const std::string& caption, core_panel& panel, F call) {
+               const std::string& caption_key, core_panel& panel, F call) {
     auto& o = at(e, name, parent, where, size);
     sliced(e, image(o, {0.95f, 0.95f, 0.95f, 0.9f}), "button");
     auto& b = o.add_component<Button>();
     b.on_click.bind(panel, call);
-    if (!caption.empty()) label(e, name + " label", o, {0.5f, 0.5f}, size, caption, 48).set_color(ink);
+    if (!caption_key.empty())
+        caption(e, name + " label", o, {0.5f, 0.5f}, size, caption_key, 48).set_color(ink);
     return b;
 }
 
@@ -257,6 +303,15 @@ Slider& slider(Engine& e, const std::string& name, GameObject& parent, Vec2 wher
     s.set_fill_rect(fill.get_component<RectTransform>());
     s.set_handle_rect(handle.get_component<RectTransform>());
     return s;
+}
+
+// The icon that says what a slider sets, white, just left of its track.
+void slider_icon(Engine& e, Slider& s, const std::string& picture_name) {
+    auto& img = image(widget(e, s.game_object().name() + " icon", s.game_object(), {0, 0.5f}, {0, 0.5f},
+                             {-75, 0}, {100, 100}));
+    img.set_picture(picture(e.resources(), picture_name, 128, 128));
+    img.set_preserve_aspect(true);
+    img.set_raycast_target(false);
 }
 
 // A one-shot burst of particles that removes itself when done.
@@ -432,6 +487,7 @@ void build_menu_scene(Engine& e) {
     canvas_object.add_component<Canvas>();
     auto& carousel = canvas_object.add_component<scroll_myNew>();
     auto& screen_fit = canvas_object.add_component<menu_screen_fit>();
+    canvas_object.add_component<hidden_captions>();
     auto& panel_object = cover(e, "core_panel", canvas_object);
     auto& panel = panel_object.add_component<core_panel>();
 
@@ -442,6 +498,10 @@ void build_menu_scene(Engine& e) {
     image(area, {1, 1, 1, 0});  // invisible, but takes the drags
     carousel.bind_drag_area(area.add_component<EventTrigger>());
     auto& strip = widget(e, "strip", area, {0.5f, 0}, {0.5f, 1}, {0, 0}, {0, 0});
+    // while a drag lasts the strip follows the finger; on release the carousel takes it on
+    auto& scroll_view = area.add_component<ScrollRect>();
+    scroll_view.set_content(strip.get_component<RectTransform>());
+    scroll_view.set_vertical(false);
     auto& center = at(e, "center", area, {0.5f, 0.5f}, {10, 10});
     std::vector<Ref<Image>> cards;
     const Vec2 card = card_size(screen);
@@ -529,6 +589,10 @@ void build_menu_scene(Engine& e) {
     auto& progress = text(cover(e, "_textProgress", display), "0%", 80);
     outline(progress, 6);
     display.set_active(false);
+    auto& hint = at(e, "tapHint", game, {0.5f, 0.3f}, {1000, 120});
+    auto& hint_label = caption(e, "label", hint, {0.5f, 0.5f}, {1000, 120}, "tap to start", 64).game_object();
+    hint_label.set_active(false);
+    hint.add_component<tap_hint>().hint = &hint_label;
     auto& pause_button = button(e, "pauseBtn", game, {0.9f, rows.corner}, {140, 140}, "", panel,
                                 [](core_panel& p) { p.setPause(true); });
     icon(e, pause_button.game_object(), "pause", {0.5f, 0.5f}, 96);
@@ -537,32 +601,36 @@ void build_menu_scene(Engine& e) {
     // the pause panel
     auto& pause = cover(e, "pausePanel", canvas_object);
     image(pause, {0, 0, 0, 0.7f});
-    label(e, "pauseTitle", pause, {0.5f, 0.8f}, {800, 140}, "Pause", 90);
-    button(e, "resumeBtn", pause, {0.5f, 0.6f}, {500, 150}, "Resume", panel, &core_panel::resumeGame);
+    caption(e, "pauseTitle", pause, {0.5f, 0.8f}, {800, 140}, "pause", 90);
+    button(e, "resumeBtn", pause, {0.5f, 0.6f}, {500, 150}, "resume", panel, &core_panel::resumeGame);
     auto& pause_replay =
-        button(e, "replayBtn", pause, {0.3f, 0.45f}, {300, 150}, "Replay", panel, &core_panel::replayGame);
+        button(e, "replayBtn", pause, {0.3f, 0.45f}, {300, 150}, "replay", panel, &core_panel::replayGame);
     icon(e, pause_replay.game_object(), "replay", {0.14f, 0.5f}, 64);
     auto& pause_home =
-        button(e, "homeBtn", pause, {0.7f, 0.45f}, {300, 150}, "Home", panel, &core_panel::homeBtn);
+        button(e, "homeBtn", pause, {0.7f, 0.45f}, {300, 150}, "home", panel, &core_panel::homeBtn);
     icon(e, pause_home.game_object(), "home", {0.14f, 0.5f}, 64);
-    button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "Menu", panel, &core_panel::openPanelMenu);
+    button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "menu", panel, &core_panel::openPanelMenu);
     auto& pause_volume = slider(e, "_sliderVolPause", pause, {0.5f, 0.25f}, {700, 60});
     pause_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(false); });
+    slider_icon(e, pause_volume, "volume");
     const auto [pause_switch, pause_icon] = vibration_switch(e, pause, "Pause", 0.15f, panel);
     pause.set_active(false);
 
     // the settings panel: the game's music volume and vibration, and the sound and music bars
     auto& settings = cover(e, "_settingsPanel", canvas_object);
     image(settings, {0.05f, 0.05f, 0.1f, 0.95f});
-    label(e, "settingsTitle", settings, {0.5f, 0.85f}, {800, 140}, "Settings", 90);
+    caption(e, "settingsTitle", settings, {0.5f, 0.85f}, {800, 140}, "settings", 90);
     auto& settings_volume = slider(e, "_sliderVolSettings", settings, {0.5f, 0.7f}, {700, 60});
     settings_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(true); });
+    slider_icon(e, settings_volume, "volume");
     const auto [settings_switch, settings_icon] = vibration_switch(e, settings, "Settings", 0.6f, panel);
     auto& music_bar = slider(e, "musicBar", settings, {0.5f, 0.45f}, {700, 60});
     music_bar.game_object().add_component<BHMusicValueBar>().bar = &music_bar;
+    slider_icon(e, music_bar, "music");
     auto& sound_bar = slider(e, "soundBar", settings, {0.5f, 0.35f}, {700, 60});
     sound_bar.game_object().add_component<BHSoundValueBar>().bar = &sound_bar;
-    button(e, "closeSettingsBtn", settings, {0.5f, 0.15f}, {400, 140}, "Close", panel,
+    slider_icon(e, sound_bar, "sound");
+    button(e, "closeSettingsBtn", settings, {0.5f, 0.15f}, {400, 140}, "close", panel,
            [](core_panel& p) { p.openSettings(false); });
     settings.set_active(false);
 
@@ -575,10 +643,10 @@ void build_menu_scene(Engine& e) {
     auto& rotating = image(at(e, "_rotateImage", normal, {0.5f, 0.5f}, {300, 300}), {1, 1, 1, 0.6f});
     rotating.set_raycast_target(false);
     auto& end_replay =
-        button(e, "replayBtn", normal, {0.3f, 0.3f}, {300, 150}, "Replay", panel, &core_panel::replayGame);
+        button(e, "replayBtn", normal, {0.3f, 0.3f}, {300, 150}, "replay", panel, &core_panel::replayGame);
     icon(e, end_replay.game_object(), "replay", {0.14f, 0.5f}, 64);
-    auto& home = button(e, "homeBtn", normal, {0.7f, 0.3f}, {300, 150}, "Home", panel, &core_panel::homeBtn);
-    auto& reward = button(e, "_btnRewardVideo", normal, {0.5f, 0.15f}, {500, 150}, "Continue", panel,
+    auto& home = button(e, "homeBtn", normal, {0.7f, 0.3f}, {300, 150}, "home", panel, &core_panel::homeBtn);
+    auto& reward = button(e, "_btnRewardVideo", normal, {0.5f, 0.15f}, {500, 150}, "continue", panel,
                           &core_panel::_showReward);
     // inside the button's edge while it wobbles
     auto& reward_icon = at(e, "_iconRwewardAfterDie", reward.game_object(), {0.13f, 0.5f}, {100, 100});
@@ -601,14 +669,13 @@ void build_menu_scene(Engine& e) {
     reward_for_playing.set_active(false);
     auto& no_lives = cover(e, "_alertHaventLifes", canvas_object);
     image(no_lives, {0, 0, 0, 0.8f});
-    button(e, "closeBtn", no_lives, {0.5f, 0.4f}, {400, 140}, "OK", panel,
+    button(e, "closeBtn", no_lives, {0.5f, 0.4f}, {400, 140}, "ok", panel,
            [](core_panel& p) { p._openAlert(false); });
     no_lives.set_active(false);
     auto& no_vibration = cover(e, "_panelAlertNoVibrate", canvas_object);
     image(no_vibration, {0, 0, 0, 0.8f});
-    label(e, "message", no_vibration, {0.5f, 0.6f}, {900, 200}, "Vibration is not available on this device",
-          50);
-    button(e, "closeBtn", no_vibration, {0.5f, 0.4f}, {400, 140}, "OK", panel,
+    caption(e, "message", no_vibration, {0.5f, 0.6f}, {900, 200}, "vibration unavailable", 50);
+    button(e, "closeBtn", no_vibration, {0.5f, 0.4f}, {400, 140}, "ok", panel,
            [](core_panel& p) { p._closeAlertVibrate(false); });
     no_vibration.set_active(false);
 
@@ -629,7 +696,7 @@ void build_menu_scene(Engine& e) {
     // the continue view of the rewarded video, hidden until the video flow shows it
     auto& continue_view = cover(e, "Rewards", canvas_object);
     image(continue_view, {0, 0, 0, 0.85f});
-    label(e, "message", continue_view, {0.5f, 0.5f}, {900, 200}, "Continue?", 80);
+    caption(e, "message", continue_view, {0.5f, 0.5f}, {900, 200}, "continue from checkpoint", 80);
     continue_view.transform().set_local_scale({0, 0, 0});
     auto& rewards = continue_view.add_component<Rewards>();
     rewards._cPanel = &panel;

@@ -34,6 +34,8 @@ constexpr double turn_interval = 0.05;  // seconds between two calls: 20 degrees
 constexpr int menu_steps = 20;          // the menu panel grows in 20 steps of 0.05 in x scale
 constexpr float menu_step_scale = 0.05f;
 constexpr double menu_step_wait = 0.01;  // seconds
+// the music volume, kept for the next start of the program as the other settings are
+constexpr const char* volume_key = "mainVolume";
 
 }  // namespace
 
@@ -48,6 +50,7 @@ void core_panel::start() {
     _currentLvl = _cLevel.empty() ? platform::Ref<core_level>() : _cLevel[0];
     _mainCanvas = game_object().get_component_in_parent<platform::Canvas>();
 
+    _MainVolume = prefs.get_float(volume_key, _MainVolume);
     if (_sliderVolSettings) _sliderVolSettings->set_value(_MainVolume);
     if (_sliderVolPause) _sliderVolPause->set_value(_MainVolume);
 
@@ -259,6 +262,7 @@ void core_panel::_setVolume(bool _a) {
     const auto& other = _a ? _sliderVolPause : _sliderVolSettings;
     if (!from) return;
     _MainVolume = from->value();
+    engine().prefs().set_float(volume_key, _MainVolume);
     if (other) other->set_value(_MainVolume);
     if (_menuASource) _menuASource->set_volume(_MainVolume);
     if (_currentLvl) _currentLvl->_setVol();

@@ -8,7 +8,8 @@
 // component `_rCenter` gets call_method("ChangeLevel"), its preview player is the AudioSource on
 // `_rCenter`'s object, and home sends "_lostCard" to the object named "Canvas".
 //
-// Preference keys: "isVibrate" (1 on, 0 off; read at start, written by the switch) and
+// Preference keys: "isVibrate" (1 on, 0 off; read at start, written by the switch),
+// "mainVolume" (the music volume, a float 0 to 1; read at start, written by the volume sliders) and
 // "stateReward" (0 at start, 1 once the reward button was pressed).
 #include <array>
 #include <memory>

@@ -36,7 +36,11 @@ void reCenter_cards::ChangeLevel() {
     if (c < 0 || c >= static_cast<int>(_keysProgress.size())) {
         // the card for levels to come has no best result
         if (_panelProgress) _panelProgress->set_active(false);
-        if (_sceneName) _sceneName->set_text("The unknown");
+        if (_sceneName) {
+            // a plain text: the title's localization must not start later and write a level name
+            if (auto* loc = localization_of(_sceneName)) loc->set_enabled(false);
+            _sceneName->set_text("The unknown");
+        }
         return;
     }
     if (_panelProgress) _panelProgress->set_active(true);
@@ -54,6 +58,9 @@ void reCenter_cards::ChangeLevel() {
             loc->HandlerLanguage();
         }
     } else {
+        // the percent is no localized text: its localization is off, so that it cannot start
+        // after this and write "Play" over the percent
+        if (auto* loc = localization_of(_progressText)) loc->set_enabled(false);
         _progressText->set_text(std::to_string(best) + "%");
     }
 }
@@ -79,6 +86,7 @@ void reCenter_cards::_setStateCir() {
     }
     if (c >= 0 && c < static_cast<int>(_name.size())) {
         if (auto* loc = localization_of(_sceneName)) {
+            loc->set_enabled(true);  // off while the card for levels to come was chosen
             loc->KEY = _name[static_cast<std::size_t>(c)];
             loc->HandlerLanguage();
         }

@@ -32,7 +32,17 @@ float lerp_clamped(float from, float to, float t) { return from + (to - from) * 
 
 void scroll_myNew::awake() { register_method("_lostCard", &scroll_myNew::_lostCard); }
 
-void scroll_myNew::start() { layout(); }
+void scroll_myNew::start() {
+    layout();
+    // The chosen card is kept for the whole process: a menu opened again opens on it, at once,
+    // as the catalogue (which reads the same card at its start) shows it.
+    const int chosen = reCenter_cards::_currentScene;
+    if (!_isInit || chosen <= 0 || chosen >= static_cast<int>(bttn.size())) return;
+    minButtonNum = _curLevel = chosen;
+    panel->set_anchored_position({-static_cast<float>(chosen * bttnDistance), 0});
+    show_number();
+    OnLastChoosenCard.Invoke(chosen + 1 == static_cast<int>(bttn.size()));
+}
 
 void scroll_myNew::screen_changed() {
     if (!_isInit) return;  // the first layout, at start, finds the screen as it is then
@@ -106,8 +116,7 @@ void scroll_myNew::update() {
 
     // The catalogue follows the choice a frame after it changed.
     if (_curLevel != minButtonNum) {
-        if (_numScene)
-            _numScene->set_text(std::to_string(minButtonNum + 1) + "/" + std::to_string(bttn.size()));
+        show_number();
         _curLevel = reCenter_cards::_currentScene = minButtonNum;
         if (_rCenter) {
             _rCenter->_setStateCir();
@@ -123,6 +132,10 @@ void scroll_myNew::update() {
     const Vec2 at = panel->anchored_position();
     const float target = -rect_of(chosen).anchored_position().x;
     panel->set_anchored_position({lerp_clamped(at.x, target, engine().time().delta_time * 10.0f), at.y});
+}
+
+void scroll_myNew::show_number() {
+    if (_numScene) _numScene->set_text(std::to_string(minButtonNum + 1) + "/" + std::to_string(bttn.size()));
 }
 
 void scroll_myNew::StartDrag() { StartDrag(engine().system<platform::Input>().pointer_position().x); }

@@ -51,10 +51,12 @@ public:
     int bttnLenght = 0;                                // number of cards
     float x1 = 0, x2 = 0;                              // pointer x at drag begin and end, screen pixels
     float time_begin = 0;                              // engine time at drag begin, seconds
-    float time_swipe = 0.3f;  // longest drag that still counts as a swipe, seconds; 0.3
+    // longest drag that still counts as a swipe, seconds; 0.5: an ordinary swipe, of a finger or of a
+    // mouse, takes up to about half a second from the drag's begin
+    float time_swipe = 0.5f;
 
     void awake() override;  // registers "_lostCard"
-    void start() override;  // the layout
+    void start() override;  // the layout; on the card chosen before, when it is not the first
     void update() override;
 
     // Drag begin and end; the pointer x is the engine's current pointer position, or the event's.
@@ -80,4 +82,5 @@ public:
 
 private:
     void layout();
+    void show_number();  // "3/9" for the chosen card
 };

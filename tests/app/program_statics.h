@@ -24,6 +24,7 @@ inline void reset_program_statics() {
     core_panel::_setLevel = false;
     core_panel::_setVibrate = false;
     core_panel::_iRun = false;
+    core_panel::_MainVolume = 0.5f;
 }
 
 }  // namespace app_testing

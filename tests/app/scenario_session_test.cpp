@@ -1,6 +1,9 @@
 // The session around a run: pause by the button or by losing the focus, resume where it stopped,
 // replay from the start, home or the pause panel's menu back to the menu; the ad mute of an
-// interstitial, and the time scale it freezes; the vibration switch kept across engines.
+// interstitial, and the time scale it freezes; the vibration switch and the volumes kept across
+// engines.
+#include "frontend/localizator.h"
+#include "frontend/user_settings.h"
 #include "game/core_panel.h"
 #include "platform/audio/audio_system.h"
 #include "platform/prefs/preference_store.h"
@@ -41,6 +44,17 @@ protected:
         EXPECT_EQ(preview().clip(), catalogue()._clips[1]);
         EXPECT_TRUE(preview().is_playing());
         EXPECT_EQ(text_of("Canvas/menuPanel/catalogue/_sceneName"), "Summer");
+    }
+    // An earlier start of the program on the same preference file: its menu open, `steps` run on it.
+    template <class Steps>
+    void earlier_start(Steps steps) {
+        platform::Engine before{std::make_unique<platform::SimClock>(1.0 / 60.0)};
+        before.prefs().open(folder / "prefs.sqlite3");
+        before.resources().add_folder(folder);
+        app::register_menu_scene(before);
+        before.load_scene("menu");
+        before.run_frames(2);
+        steps(before, *core_panel::Instance);
     }
 };
 
@@ -186,15 +200,7 @@ TEST_F(SessionScenario, AnInterstitialOverAReloadedSceneGivesBackTheScaleFromBef
 
 TEST_F(SessionScenario, TheVibrationSwitchIsKeptForTheNextStart) {
     write_card_level(0, "!" + plain(40));
-    {
-        // an earlier start of the program, on the same preference file
-        platform::Engine before{std::make_unique<platform::SimClock>(1.0 / 60.0)};
-        before.prefs().open(folder / "prefs.sqlite3");
-        before.resources().add_folder(folder);
-        app::register_menu_scene(before);
-        before.load_scene("menu");
-        before.run_frames(2);
-        core_panel& p = *core_panel::Instance;
+    earlier_start([&](platform::Engine& before, core_panel& p) {
         EXPECT_FALSE(core_panel::_setVibrate);
         EXPECT_EQ(p._vibrateSettings->picture(), p._onOff[0]);
         click(before, *before.find("Canvas/menuPanel/settingsBtn"));
@@ -203,7 +209,7 @@ TEST_F(SessionScenario, TheVibrationSwitchIsKeptForTheNextStart) {
         EXPECT_TRUE(core_panel::_setVibrate);
         EXPECT_EQ(before.prefs().get_int("isVibrate", -1), 1);
         EXPECT_EQ(p._vibrateSettings->picture(), p._onOff[1]);
-    }
+    });
     core_panel::_setVibrate = false;  // a new process
 
     open_menu();
@@ -217,6 +223,73 @@ TEST_F(SessionScenario, TheVibrationSwitchIsKeptForTheNextStart) {
     ASSERT_TRUE(wait_until_tile(2));
     tap();
     EXPECT_EQ(engine.device().vibration_count(), before_taps + 2);
+}
+
+TEST_F(SessionScenario, TheVolumesAreKeptForTheNextStart) {
+    write_card_level(0, "!" + plain(40));
+    earlier_start([&](platform::Engine& before, core_panel& p) {
+        EXPECT_FLOAT_EQ(p._sliderVolSettings->value(), 0.5f);  // a fresh install
+        click(before, *before.find("Canvas/menuPanel/settingsBtn"));
+        before.step();                          // the bars start with their panel
+        p._sliderVolSettings->set_value(0.8f);  // as the player's drag sets it
+        before.find("Canvas/_settingsPanel/musicBar")->get_component<platform::Slider>()->set_value(0.3f);
+        before.find("Canvas/_settingsPanel/soundBar")->get_component<platform::Slider>()->set_value(0.2f);
+        before.step();
+    });
+    // a new process
+    core_panel::_MainVolume = 0.5f;
+    UserSettings::ResetForTests();
+
+    open_menu();
+    EXPECT_FLOAT_EQ(panel()._sliderVolSettings->value(), 0.8f);
+    EXPECT_FLOAT_EQ(panel()._sliderVolPause->value(), 0.8f);
+    EXPECT_FLOAT_EQ(preview().volume(), 0.8f);
+    click("Canvas/menuPanel/settingsBtn");  // the bars show their values once their panel is open
+    engine.step();
+    EXPECT_FLOAT_EQ(object("Canvas/_settingsPanel/musicBar").get_component<platform::Slider>()->value(),
+                    0.3f);
+    EXPECT_FLOAT_EQ(object("Canvas/_settingsPanel/soundBar").get_component<platform::Slider>()->value(),
+                    0.2f);
+    click("Canvas/_settingsPanel/closeSettingsBtn");
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    tap();
+    EXPECT_FLOAT_EQ(song().volume(), 0.8f);
+}
+
+// The "tap to start" hint shows while the level waits for the tap that starts it: after Play, after
+// Resume and after the respawn of the first fall; the starting tap takes it away.
+TEST_F(SessionScenario, TheTapToStartHintShowsUntilTheStartingTap) {
+    engine.device().set_language(platform::Language::russian);
+    write_card_level(0, "!" + plain(60));
+    open_menu();
+    const auto hint = [&] { return shown("Canvas/gamePanel/tapHint/label"); };
+    EXPECT_EQ(text_of("Canvas/gamePanel/tapHint/label"), Localizator::GetString("tap to start"));
+    EXPECT_FALSE(hint());
+
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    EXPECT_TRUE(hint());
+    tap();
+    EXPECT_FALSE(hint());
+    ASSERT_TRUE(wait_until_tile(4));
+    EXPECT_FALSE(hint());
+
+    click(panel().pauseBtn->game_object());
+    EXPECT_FALSE(hint());  // the pause panel is up
+    click("Canvas/pausePanel/resumeBtn");
+    EXPECT_TRUE(hint());
+    tap();
+    EXPECT_FALSE(hint());
+
+    // a turn on the straight: the object falls, and the extra life puts it back to wait for a tap
+    ASSERT_TRUE(wait_until_tile(16));
+    tap();
+    ASSERT_TRUE(wait_until([&] { return !level()._inGame; }, 5));
+    ASSERT_TRUE(wait_ready());
+    EXPECT_TRUE(hint());
+    tap();
+    EXPECT_FALSE(hint());
 }
 
 }  // namespace

@@ -150,6 +150,61 @@ void draw_vibrate(Canvas& c) {
     });
 }
 
+void draw_music(Canvas& c) {
+    // two eighth notes joined by a beam, their heads tilted
+    const Vec m = middle(c);
+    const float s = static_cast<float>(c.width());
+    const Vec left = m + Vec{-s * 0.2f, s * 0.25f}, right = m + Vec{s * 0.2f, s * 0.17f};
+    const auto head = [=](Vec p, Vec at) {
+        return ellipse(rotated(p - at, 0.35f) + at, at, {s * 0.12f, s * 0.085f});
+    };
+    const float stem = s * 0.03f, top_left = -s * 0.28f, top_right = -s * 0.36f;
+    glyph(c, [=](Vec p) {
+        float d = unite(head(p, left), head(p, right));
+        const Vec left_top{left.x + s * 0.09f, m.y + top_left},
+            right_top{right.x + s * 0.09f, m.y + top_right};
+        d = unite(d, segment(p, {left_top.x, left.y}, left_top, stem));
+        d = unite(d, segment(p, {right_top.x, right.y}, right_top, stem));
+        const std::vector<Vec> beam{left_top + Vec{-stem, 0}, right_top + Vec{stem, 0},
+                                    right_top + Vec{stem, s * 0.11f}, left_top + Vec{-stem, s * 0.11f}};
+        return unite(d, polygon(p, beam));
+    });
+}
+
+void draw_sound(Canvas& c) {
+    // a loudspeaker with two sound waves going out to the right
+    const Vec m = middle(c);
+    const float s = static_cast<float>(c.width());
+    const Vec at = m - Vec{s * 0.16f, 0};
+    const std::vector<Vec> cone{{at.x - s * 0.06f, at.y - s * 0.1f},
+                                {at.x + s * 0.12f, at.y - s * 0.27f},
+                                {at.x + s * 0.12f, at.y + s * 0.27f},
+                                {at.x - s * 0.06f, at.y + s * 0.1f}};
+    glyph(c, [=](Vec p) {
+        float d = unite(box(p, at - Vec{s * 0.1f, 0}, {s * 0.08f, s * 0.1f}, s * 0.02f),
+                        polygon(p, cone) - s * 0.015f);
+        for (const float r : {0.2f, 0.33f})
+            d = unite(d, meet(ring(p, at + Vec{s * 0.1f, 0}, s * r, s * 0.035f), sector(p, at, -0.8f, 0.8f)));
+        return d;
+    });
+}
+
+void draw_volume(Canvas& c) {
+    // a level meter: five bars rising from left to right
+    const Vec m = middle(c);
+    const float s = static_cast<float>(c.width());
+    const float bottom = m.y + s * 0.3f, w = s * 0.055f;
+    glyph(c, [=](Vec p) {
+        float d = 1e9f;
+        for (int i = 0; i < 5; ++i) {
+            const float x = m.x + (static_cast<float>(i) - 2) * s * 0.16f;
+            const float h = s * (0.12f + 0.12f * static_cast<float>(i));
+            d = unite(d, box(p, {x, bottom - h / 2}, {w, h / 2}, s * 0.02f));
+        }
+        return d;
+    });
+}
+
 void draw_button(Canvas& c) {
     // white with a little shading, so the widget's colour tints it; the corners are kept by slicing
     const Vec m = middle(c);

@@ -152,7 +152,7 @@ protected:
         GameObject& percent = ui("percent", *progress_group);
         progress_text = &percent.add_component<platform::Text>();
         progress_text->set_enabled(false);
-        percent.add_component<ClassLocalization>().set_enabled(false);
+        percent.add_component<ClassLocalization>();  // on, as the scene has it
 
         catalogue->_sceneName = title_text;
         catalogue->_progressImage = progress_bar;

@@ -33,12 +33,13 @@ TEST_F(CarouselTest, ChangeLevelShowsTheStoredBestResult) {
         int card;
         float fill;
         const char* text;
+        bool localized;  // the text's ClassLocalization is on: a percent is no localized text
     };
     const Case cases[] = {
-        {1, 0.57f, "57%"},
-        {2, 0.0f, "Play EN"},  // stored 0
-        {3, 0.0f, "Play EN"},  // nothing stored
-        {7, 1.0f, "100%"},
+        {1, 0.57f, "57%", false},
+        {2, 0.0f, "Play EN", true},  // stored 0
+        {3, 0.0f, "Play EN", true},  // nothing stored
+        {7, 1.0f, "100%", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.card);
@@ -51,8 +52,8 @@ TEST_F(CarouselTest, ChangeLevelShowsTheStoredBestResult) {
         EXPECT_EQ(progress_text->text(), c.text);
         EXPECT_TRUE(progress_bar->enabled());
         EXPECT_TRUE(progress_text->enabled());
+        EXPECT_EQ(progress_text->game_object().get_component<ClassLocalization>()->enabled(), c.localized);
     }
-    EXPECT_TRUE(progress_text->game_object().get_component<ClassLocalization>()->enabled());
 }
 
 TEST_F(CarouselTest, TheCardForLevelsToComeHidesItsProgressAndIsTheUnknown) {

@@ -70,8 +70,8 @@ TEST(PicturesTest, TheCatalogueHasTheSizesTheGameLaysOut) {
         EXPECT_EQ(def->height, c.height) << c.name;
     }
     for (const char* name :
-         {"play", "pause", "home", "replay", "settings", "close", "continue_video", "vibrate", "button",
-          "slider_track", "slider_handle", "water", "card_1", "card_6"})
+         {"play", "pause", "home", "replay", "settings", "close", "continue_video", "vibrate", "music",
+          "sound", "volume", "button", "slider_track", "slider_handle", "water", "card_1", "card_6"})
         EXPECT_TRUE(find_picture(name)) << name;
     EXPECT_FALSE(find_picture("card_9"));
 }
