@@ -86,8 +86,8 @@ public:
     // Hides the end-of-run panel and brings back the pause button that it covered (a new
     // preparation or a respawn takes the player back to the run).
     void close_end_panel();
-    void _showReward();    // asks for a rewarded video, or dims the button when none is ready
-    void openPanelMenu();  // back to the menu as homeBtn does, the menu growing to its full width
+    void _showReward();     // asks for a rewarded video, or dims the button when none is ready
+    void openPanelMenu();   // back to the menu as homeBtn does, the menu growing to its full width
     void ClosePanelMenu();  // does nothing
     void openSettings(bool _a);
     void _setVolume(bool _a);  // true: from the settings slider, false: from the pause slider

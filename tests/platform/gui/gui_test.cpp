@@ -298,6 +298,19 @@ TEST_F(GuiTest, TheLastFinishedFrameIsKeptAsTheBackEndReceivedIt) {
     EXPECT_EQ(gui.last_frame_items()[1].content.text, "Sound");
 }
 
+TEST_F(GuiTest, ASecretIsKeptOnlyAsTheScreenShowsIt) {
+    std::string code;
+    auto draw = [&] { code = gui.password_field({10, 10, 150, 96}, code, 25, gui.skin().text_field); };
+    frame(draw);
+    rec.type_into(0, "w1ndЖ");
+    frame(draw);
+    EXPECT_EQ(code, "w1ndЖ");  // the caller gets what was typed
+    frame(draw);
+    ASSERT_EQ(gui.last_frame_items().size(), 1u);
+    EXPECT_EQ(gui.last_frame_items()[0].content.text, "*****");  // what a dump of the frame holds
+    EXPECT_EQ(rec.commands().at(0).content.text, "*****");
+}
+
 TEST_F(GuiTest, TextSizeComesFromTheBackEnd) {
     GuiStyle style{.font_size = 20};
     EXPECT_EQ(gui.text_size("abcd\nПриветик", style), (Vec2{80, 40}));
