@@ -96,8 +96,13 @@ TEST_F(SoundOutputTest, SongsKeepTheirTimeOnTheSdlDevice) {
     const auto playing = [&] { return song.time() >= 0.3; };
     ASSERT_TRUE(play_until(playing)) << song.time();
     EXPECT_TRUE(song.is_playing());
-    // many more engine frames went by than the song has played (on the null device they would match)
-    EXPECT_LT(song.time(), engine.time().time / 2);
+    // a quarter second of the device's time with one engine frame: the song moves on with the
+    // device (on the null device it would move one frame), however busy the machine is
+    const double before = song.time(), engine_before = engine.time().time;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    engine.step();
+    EXPECT_NEAR(engine.time().time - engine_before, 1.0 / 60.0, 1e-9);
+    EXPECT_GT(song.time() - before, 0.1);
 
     // paused, it holds its place; resumed, it goes on from there
     song.pause();
