@@ -46,7 +46,9 @@ WrittenPackage write_package(const PackageContents& contents, const fs::path& ou
         if (!it->is_regular_file(ec)) continue;
         std::string relative = it->path().lexically_relative(contents.folder).generic_string();
         if (relative == package_manifest_entry) continue;  // the manifest is written here
-        if (std::find(contents.exclude.begin(), contents.exclude.end(), relative) != contents.exclude.end())
+        if (std::any_of(contents.exclude.begin(), contents.exclude.end(), [&](const std::string& e) {
+                return relative == e || (e.ends_with('/') && relative.starts_with(e));
+            }))
             continue;
         files.push_back(std::move(relative));
     }
