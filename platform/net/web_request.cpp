@@ -33,6 +33,7 @@ struct Transfer {
     std::string* text = nullptr;    // keeps the body, or
     const WebSink* sink = nullptr;  // hands it on
     const std::atomic<bool>* cancel = nullptr;
+    const WebProgress* progress = nullptr;
     bool stopped_by_sink = false;
 };
 
@@ -50,12 +51,15 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_progress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
+    if (t.progress && !(*t.progress)(static_cast<std::size_t>(received), static_cast<std::size_t>(total)))
+        return 1;
     return t.cancel && t.cancel->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-WebResponse perform(const WebRequest& request, const WebSink* sink, const std::atomic<bool>* cancel) {
+WebResponse perform(const WebRequest& request, const WebSink* sink, const std::atomic<bool>* cancel,
+                    const WebProgress* progress = nullptr) {
     init_curl_once();
     WebResponse response;
     const bool post = request.method == "POST";
@@ -69,7 +73,7 @@ WebResponse perform(const WebRequest& request, const WebSink* sink, const std::a
         response.error = "Request to " + request.url + " failed: curl could not start";
         return response;
     }
-    Transfer transfer{&response.text, sink, cancel};
+    Transfer transfer{&response.text, sink, cancel, progress};
     char error_buffer[CURL_ERROR_SIZE] = {};
     CURL* c = h.curl;
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
@@ -84,7 +88,7 @@ WebResponse perform(const WebRequest& request, const WebSink* sink, const std::a
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    if (cancel) {
+    if (cancel || progress) {
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -138,6 +142,10 @@ WebResponse web_request(const WebRequest& request) { return perform(request, nul
 
 WebResponse web_request_to(const WebRequest& request, const WebSink& sink) {
     return perform(request, &sink, nullptr);
+}
+
+WebResponse web_request_to(const WebRequest& request, const WebSink& sink, const WebProgress& progress) {
+    return perform(request, &sink, nullptr, &progress);
 }
 
 std::shared_ptr<AsyncWebRequest> AsyncWebRequest::start(WebRequest request) {

@@ -46,6 +46,11 @@ using WebSink = std::function<bool(const char* data, std::size_t size)>;
 // Blocking; streams the body to `sink` instead of keeping it (`text` stays empty). A transfer the
 // sink stopped ends with an error that says so.
 WebResponse web_request_to(const WebRequest& request, const WebSink& sink);
+// Told how far the body has come: bytes received and the total the server announced (0 when it
+// announced none). Returning false cancels the transfer (an error that says so), also while the
+// server sends nothing.
+using WebProgress = std::function<bool(std::size_t received, std::size_t total)>;
+WebResponse web_request_to(const WebRequest& request, const WebSink& sink, const WebProgress& progress);
 
 // A request on a worker thread, polled from the main thread (e.g. once a frame in a routine):
 //   auto r = AsyncWebRequest::start(request);

@@ -92,8 +92,27 @@ void Resources::add_folder(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         throw ResourceError("content folder " + folder.string() + " is not a directory");
-    folders_.insert(folders_.begin() + static_cast<std::ptrdiff_t>(added_++),
+    folders_.insert(folders_.begin() + static_cast<std::ptrdiff_t>(mounted_ + added_++),
                     fs::absolute(folder).lexically_normal());
+}
+
+void Resources::mount_package(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw ResourceError("package folder " + folder.string() + " is not a directory");
+    folders_.insert(folders_.begin(), fs::absolute(folder).lexically_normal());
+    ++mounted_;
+}
+
+bool Resources::unmount_package(const fs::path& folder) {
+    const fs::path wanted = fs::absolute(folder).lexically_normal();
+    for (std::size_t i = 0; i < mounted_; ++i) {
+        if (folders_[i] != wanted) continue;
+        folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(i));
+        --mounted_;
+        return true;
+    }
+    return false;
 }
 
 std::optional<fs::path> Resources::find_file(std::string_view path, std::string_view extension) const {

@@ -43,6 +43,14 @@ public:
     // Searched after folders added earlier and before the shipped one (`--content DIR`).
     // ResourceError when `folder` is not a directory.
     void add_folder(const std::filesystem::path& folder);
+    // The files of a loaded content package, extracted into the package cache: searched before
+    // every other folder (the latest mounted first) until unmounted, so a package's levels, texts,
+    // pictures and raw files take the place of the shipped ones per file. Texts already shared
+    // through assets() stay as they were loaded until released. ResourceError when `folder` is not
+    // a directory.
+    void mount_package(const std::filesystem::path& folder);
+    bool unmount_package(const std::filesystem::path& folder);  // false when it was not mounted
+    // Searched in this order: mounted packages, added folders, the shipped folder.
     const std::vector<std::filesystem::path>& folders() const { return folders_; }
 
     // The text of resource `path`; ResourceError when missing, not a regular file, unreadable or
@@ -68,7 +76,8 @@ public:
 
 private:
     std::vector<std::filesystem::path> folders_;
-    std::size_t added_ = 0;  // folders from add_folder, which precede the others
+    std::size_t mounted_ = 0;  // package folders, which come first
+    std::size_t added_ = 0;    // folders from add_folder, which follow the packages
     AssetCache assets_;
 };
 

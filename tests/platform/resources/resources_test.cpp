@@ -57,6 +57,26 @@ TEST_F(ResourcesTest, AddedFoldersAreSearchedBeforeTheShippedOne) {
               std::string::npos);
 }
 
+TEST_F(ResourcesTest, MountedPackagesAreSearchedFirstUntilUnmounted) {
+    write(shipped() / "midi/Spring.txt", "shipped spring");
+    write(extra() / "midi/Spring.txt", "modded spring");
+    write(root_ / "package/midi/Spring.txt", "packaged spring");
+    write(root_ / "package/raw/AssetBundles/Linux/info.json", "{}");
+    Resources res({shipped()});
+    res.mount_package(root_ / "package");
+    res.add_folder(extra());  // a content folder added later still comes after the package
+    EXPECT_EQ(res.folders(), (std::vector<fs::path>{root_ / "package", extra(), shipped()}));
+    EXPECT_EQ(res.load_text("midi/Spring"), "packaged spring");
+    EXPECT_EQ(res.raw_file("AssetBundles/Linux/info.json"),
+              root_ / "package/raw/AssetBundles/Linux/info.json");
+    EXPECT_TRUE(res.unmount_package(root_ / "package"));
+    EXPECT_FALSE(res.unmount_package(root_ / "package"));
+    EXPECT_FALSE(res.unmount_package(extra()));  // a content folder is no package
+    EXPECT_EQ(res.load_text("midi/Spring"), "modded spring");
+    EXPECT_NE(error_of([&] { res.mount_package(root_ / "nowhere"); }).find("is not a directory"),
+              std::string::npos);
+}
+
 TEST_F(ResourcesTest, MissingResourceNamesThePathAndTheFoldersSearched) {
     Resources res({extra(), shipped()});
     std::string message = error_of([&] { res.load_text("midi/Nope"); });
