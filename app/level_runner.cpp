@@ -8,9 +8,11 @@
 #include "app/analytics_record.h"
 #include "app/autoplay.h"
 #include "app/menu_scene.h"
+#include "boot/custom_quality_setup.h"
 #include "game/core_level.h"
 #include "game/core_panel.h"
 #include "platform/base/log.h"
+#include "platform/core/quality_settings.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/events/vox_events.h"
 #include "sdk/foundation/vox_parse_json_config.h"
@@ -24,10 +26,11 @@ void start_plugins(platform::Engine& engine) {
     auto& config = engine.create_object(VoxParseJsonConfig::OBJECT_NAME);
     engine.dont_destroy_on_load(config);
     config.add_component<VoxParseJsonConfig>();
-    for (const char* name : {"VoxEvents", "Statlane", "AdScreen"}) {
+    for (const char* name : {"VoxEvents", "CustomQualitySetup", "Statlane", "AdScreen"}) {
         auto& o = engine.create_object(name);
         engine.dont_destroy_on_load(o);
         if (std::string(name) == "VoxEvents") o.add_component<VoxEvents::VoxEvents>();
+        if (std::string(name) == "CustomQualitySetup") o.add_component<CustomQualitySetup>();
         if (std::string(name) == "Statlane") o.add_component<Statlane::EventManager>();
         if (std::string(name) == "AdScreen") o.add_component<AdScreen>();
     }
@@ -209,6 +212,13 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
     r["events"] = record ? json(record->events()) : json::array();
     r["frames"] = engine.time().frame_count - frames_at;
     r["game_time"] = num(level->_TimeInGame);
+    const auto& quality = engine.system<platform::QualitySettings>();
+    const auto* setup = engine.find("CustomQualitySetup");
+    const auto* cqs = setup ? setup->get_component<CustomQualitySetup>() : nullptr;
+    r["quality"] = {{"ram_mb", engine.device().system_memory_mb()},
+                    {"row", cqs && cqs->appliedRow() >= 0 ? json(cqs->appliedRow()) : json(nullptr)},
+                    {"level", quality.level()},
+                    {"texture_limit", quality.master_texture_limit()}};
     if (bot) r["bot"] = {{"injected", bot->injected}, {"direct", bot->direct}, {"missed", bot->missed}};
     if (result == "failed")
         r["errors"] = std::vector<std::string>(errors.lines().begin() + static_cast<long>(errors_before),

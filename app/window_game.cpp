@@ -15,6 +15,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sound_output.h"
 #include "platform/base/log.h"
+#include "platform/core/quality_settings.h"
 #include "platform/gl/scene_renderer.h"
 #include "platform/gui/gui.h"
 #include "platform/imgui/font_set.h"
@@ -130,6 +131,8 @@ bool window_game::submit_frame() {
     layer_->imgui_gui_backend().set_minimum_text_size(13.0f / window_->screen_scale());
     layer_->begin_frame();
     engine_.step();
+    if (auto* quality = engine_.find_system<platform::QualitySettings>())
+        textures_->set_texture_limit(quality->master_texture_limit());
     const int w = window_->drawable_width(), h = window_->drawable_height();
     renderer_->draw(engine_, w, h);
     layer_->draw_widgets(engine_);

@@ -3,6 +3,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <iterator>
 
 #include "platform/base/log.h"
+#include "platform/base/settings.h"
 
 namespace platform {
 namespace {
@@ -41,6 +43,11 @@ DeviceProbe DeviceProbe::from_system() {
     DeviceProbe probe;
     probe.product_name = read_file("/sys/devices/virtual/dmi/id/product_name");
     probe.meminfo = read_file("/proc/meminfo");
+    struct sysinfo info {};
+    if (::sysinfo(&info) == 0)
+        probe.sysinfo_memory_mb = static_cast<int>(std::min<unsigned long long>(
+            static_cast<unsigned long long>(info.totalram) * info.mem_unit >> 20, INT32_MAX));
+    probe.memory_setting = settings::get("device_memory_mb");
     probe.getenv = [](const char* name) -> const char* { return std::getenv(name); };
     return probe;
 }
@@ -68,6 +75,20 @@ std::optional<int> memory_mb_from_meminfo(std::string_view meminfo) {
         return static_cast<int>(std::min<long long>(kb / 1024, INT32_MAX));
     }
     return std::nullopt;
+}
+
+int memory_mb_from_probe(const DeviceProbe& probe) {
+    if (probe.memory_setting) {
+        const std::string_view text = trim(*probe.memory_setting);
+        int mb = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mb);
+        if (ec == std::errc() && end == text.data() + text.size() && mb > 0) return mb;
+        Log::instance().warning("device_memory_mb: \"" + *probe.memory_setting +
+                                "\" is not a positive number of megabytes; the system's memory counts");
+    }
+    if (probe.meminfo)
+        if (auto mb = memory_mb_from_meminfo(*probe.meminfo)) return *mb;
+    return probe.sysinfo_memory_mb.value_or(0);
 }
 
 Language language_from_locale(std::string_view locale) {
@@ -148,7 +169,7 @@ Device::Device() : Device(DeviceProbe::from_system()) {}
 
 Device::Device(const DeviceProbe& probe)
     : model_(model_from_product_name(probe.product_name)),
-      memory_mb_(probe.meminfo ? memory_mb_from_meminfo(*probe.meminfo).value_or(0) : 0),
+      memory_mb_(memory_mb_from_probe(probe)),
       language_(language_from_environment(probe.getenv)) {}
 
 void Device::vibrate() {

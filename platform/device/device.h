@@ -19,8 +19,11 @@ namespace platform {
 
 // What the desktop defaults are made from; tests build their own.
 struct DeviceProbe {
-    std::optional<std::string> product_name;         // contents of the DMI product-name file, if readable
-    std::optional<std::string> meminfo;              // contents of /proc/meminfo, if readable
+    std::optional<std::string> product_name;  // contents of the DMI product-name file, if readable
+    std::optional<std::string> meminfo;       // contents of /proc/meminfo, if readable
+    std::optional<int> sysinfo_memory_mb;     // the kernel's sysinfo() total, when it answers
+    // The setting "device_memory_mb" (MR_DEVICE_MEMORY_MB): megabytes to pose as another device's
+    std::optional<std::string> memory_setting;
     std::function<const char*(const char*)> getenv;  // reads the locale variables
 
     static DeviceProbe from_system();
@@ -45,7 +48,9 @@ public:
     const std::string& model() const { return model_; }  // default: DMI product name, else "Desktop"
     void set_model(std::string model) { model_ = std::move(model); }
 
-    int system_memory_mb() const { return memory_mb_; }  // megabytes; default: MemTotal, 0 if unknown
+    // Megabytes. Default: the setting "device_memory_mb" when it holds a positive whole number,
+    // else MemTotal of /proc/meminfo, else sysinfo()'s total, else 0.
+    int system_memory_mb() const { return memory_mb_; }
     void set_system_memory_mb(int mb) { memory_mb_ = mb; }
 
     Language language() const { return language_; }  // default: from LC_ALL, LC_MESSAGES, LANG
@@ -94,6 +99,7 @@ private:
 std::string model_from_product_name(
     const std::optional<std::string>& product_name);                  // trimmed, else "Desktop"
 std::optional<int> memory_mb_from_meminfo(std::string_view meminfo);  // MemTotal in whole megabytes
+int memory_mb_from_probe(const DeviceProbe& probe);                   // as system_memory_mb() says
 // "ru_RU.UTF-8" -> russian, "zh_TW" -> chinese_traditional, "pt_BR" -> portuguese, "C" -> english.
 Language language_from_locale(std::string_view locale);
 // The first non-empty of LC_ALL, LC_MESSAGES and LANG, as a language; unknown when none is set.

@@ -1,6 +1,7 @@
 #include "platform/gl/scene_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <tuple>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/quality_settings.h"
 #include "platform/gl/gl_program.h"
 #include "platform/gl/scene_shaders.h"
 #include "platform/render/camera.h"
@@ -86,6 +88,46 @@ struct Batch {
     const DrawItem* look;  // the first item: what the whole batch shares
     std::size_t first;     // in the instance buffer
     GLsizei count;
+};
+
+// An offscreen target of the 3D view: a colour and a depth buffer, multisampled or not.
+struct ViewTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    int width = 0, height = 0, asked_samples = -1, samples = 0;
+
+    // Allocated anew only when the size or the samples change.
+    void ensure(int w, int h, int want_samples) {
+        if (framebuffer && w == width && h == height && want_samples == asked_samples) return;
+        release();
+        width = w;
+        height = h;
+        asked_samples = want_samples;
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        const int n = std::clamp(want_samples, 0, std::max(0, int(most)));
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n > 1 ? n : 0, GL_RGBA8, w, h);
+        GLint made = 0;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &made);
+        samples = made;
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, n > 1 ? n : 0, GL_DEPTH_COMPONENT24, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    void release() {
+        if (!framebuffer) return;
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+        framebuffer = color = depth = 0;
+        asked_samples = -1;
+    }
 };
 
 struct ParticleRun {
@@ -164,6 +206,8 @@ struct SceneRenderer::Impl {
         glDeleteBuffers(1, &particle_quad);
         glDeleteBuffers(1, &particle_buffer);
         for (GLuint s : {repeat_sampler, clamp_sampler, panorama_sampler}) glDeleteSamplers(1, &s);
+        view_target.release();
+        resolve_target.release();
     }
 
     void draw(Engine& engine, int width, int height, const SceneLight& light, Stats& stats);
@@ -192,6 +236,8 @@ struct SceneRenderer::Impl {
     } particle_u{};
     GLuint instance_buffer = 0, sky_vao = 0, particle_vao = 0, particle_quad = 0, particle_buffer = 0;
     GLuint repeat_sampler = 0, clamp_sampler = 0, panorama_sampler = 0;
+    ViewTarget view_target;     // the view below full scale or with samples
+    ViewTarget resolve_target;  // its samples resolved, before a stretch
 
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, std::shared_ptr<const Texture>> named_textures;
@@ -269,7 +315,23 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height, const Scen
     stats = {};
     if (width <= 0 || height <= 0) return;  // a minimised window: nothing to draw into
     forget_dead_meshes();
-    glViewport(0, 0, width, height);
+    const auto* quality = engine.find_system<QualitySettings>();
+    const float scale = quality ? quality->render_scale() : 1.0f;
+    const int samples = quality ? quality->msaa_samples() : 0;
+    const int view_width = std::max(1, int(std::lround(float(width) * scale)));
+    const int view_height = std::max(1, int(std::lround(float(height) * scale)));
+    const bool stretched = view_width != width || view_height != height;
+    const bool offscreen = stretched || samples > 1;
+    GLint outer = 0;  // where the view ends up
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
+    if (offscreen) {
+        view_target.ensure(view_width, view_height, samples);
+        glBindFramebuffer(GL_FRAMEBUFFER, view_target.framebuffer);
+        stats.samples = view_target.samples;
+    }
+    stats.target_width = view_width;
+    stats.target_height = view_height;
+    glViewport(0, 0, view_width, view_height);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -281,6 +343,25 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height, const Scen
     }
     const float aspect = float(width) / float(height);
     for (Camera* camera : cameras) draw_camera(*camera, *system, aspect, light, stats);
+
+    if (offscreen) {
+        GLuint from = view_target.framebuffer;
+        if (view_target.samples > 1 && stretched) {
+            // samples resolve only between targets of one size: resolve first, then stretch
+            resolve_target.ensure(view_width, view_height, 0);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_target.framebuffer);
+            glBlitFramebuffer(0, 0, view_width, view_height, 0, 0, view_width, view_height,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            from = resolve_target.framebuffer;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(outer));
+        glBlitFramebuffer(0, 0, view_width, view_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          stretched ? GL_LINEAR : GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(outer));
+        glViewport(0, 0, width, height);
+    }
 
     // leave a plain state for whatever draws next (the interface)
     glBindVertexArray(0);

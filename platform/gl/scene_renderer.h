@@ -51,13 +51,21 @@ public:
     // material colour). A camera whose aspect is 0 takes width / height. Without a live camera the
     // framebuffer is cleared to black; with no pixels (a minimised window) nothing is drawn.
     // Leaves depth test, blending and face culling off.
+    //
+    // The engine's quality level (platform/core/quality_settings.h) sets the view's own pixels and
+    // anti-aliasing: below full scale, or with samples, the view is drawn into a target of its own
+    // (width × scale by height × scale, multisampled when asked) and stretched onto the framebuffer
+    // bound at the call; at full scale without samples it is drawn straight into that framebuffer.
     void draw(Engine& engine, int width, int height);
 
     struct Stats {
-        int cameras = 0;     // cameras drawn
-        int renderers = 0;   // renderers drawn (each once, whatever its materials), summed over cameras
-        int draw_calls = 0;  // GL draw calls, the sky's included
-        int particles = 0;   // particles drawn, summed over cameras
+        int cameras = 0;       // cameras drawn
+        int renderers = 0;     // renderers drawn (each once, whatever its materials), summed over cameras
+        int draw_calls = 0;    // GL draw calls, the sky's included
+        int particles = 0;     // particles drawn, summed over cameras
+        int target_width = 0;  // pixels the view was drawn at, before stretching to the framebuffer
+        int target_height = 0;
+        int samples = 0;  // anti-aliasing samples per pixel of that target, as GL made it; 0: none
     };
     const Stats& stats() const { return stats_; }  // of the last draw()
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/quality_settings.h"
 #include "platform/render/render_system.h"
 
 namespace platform {
@@ -76,7 +77,7 @@ void ParticleSystem::emit(int count) {
 }
 
 void ParticleSystem::emit_now(int count) {
-    const int room = std::max(0, main.max_particles) - particle_count();
+    const int room = particle_limit(engine(), main.max_particles) - particle_count();
     const int n = std::min(count, room);
     if (n <= 0) return;
     const bool world = main.simulation_space == SimulationSpace::world;
@@ -129,7 +130,7 @@ void ParticleSystem::emit_over(float from, float to) {
 
 bool ParticleSystem::simulate(float dt) {
     if (paused_ || !(dt >= 0)) return false;
-    const auto cap = static_cast<std::size_t>(std::max(0, main.max_particles));
+    const auto cap = static_cast<std::size_t>(particle_limit(engine(), main.max_particles));
     if (particles_.size() > cap) particles_.erase(particles_.begin(), particles_.end() - std::ptrdiff_t(cap));
 
     for (Particle& p : particles_) p.remaining_lifetime -= dt;

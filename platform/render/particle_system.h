@@ -64,7 +64,9 @@ public:
         SimulationSpace simulation_space = SimulationSpace::local;
         bool play_on_awake = true;       // play whenever the component becomes live
         bool use_unscaled_time = false;  // step with real frame time, ignoring the time scale
-        int max_particles = 1000;        // emission stops at this many; a lower limit drops the oldest
+        // emission stops at this many, or at the engine's particle budget when that is lower
+        // (platform/core/quality_settings.h); a lower limit drops the oldest
+        int max_particles = 1000;
         StopAction stop_action = StopAction::none;
     };
     struct Burst {

@@ -3,6 +3,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL2/SDL_opengl.h>
 
+#include <algorithm>
+
 namespace platform {
 
 GlTextureCache::GlTextureCache() {
@@ -34,15 +36,25 @@ unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) 
         glGenTextures(1, &e.name);
         upload(e.name, *texture);
         e.revision = texture->revision;
+        e.limit = limit_;
         it = entries_.emplace(texture.get(), e).first;
-    } else if (it->second.revision != texture->revision) {
+    } else if (it->second.revision != texture->revision || it->second.limit != limit_) {
         upload(it->second.name, *texture);
         it->second.revision = texture->revision;
+        it->second.limit = limit_;
     }
     return it->second.name;
 }
 
-void GlTextureCache::upload(unsigned int name, const Texture& t) {
+void GlTextureCache::set_texture_limit(int limit) { limit_ = std::max(limit, 0); }
+
+void GlTextureCache::upload(unsigned int name, const Texture& full) {
+    const Texture* shown = &full;
+    if (limit_ > 0) {
+        shrunk_ = shrink_texture(full, limit_);
+        shown = &shrunk_;
+    }
+    const Texture& t = *shown;
     GLenum format = GL_RGBA;
     GLint internal = GL_RGBA8;
     if (t.format == PixelFormat::rgb8) {
@@ -66,6 +78,42 @@ void GlTextureCache::upload(unsigned int name, const Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ++uploads_;
+}
+
+Texture shrink_texture(const Texture& t, int limit) {
+    if (limit <= 0 || !t.has_pixels()) return t;
+    const int shift = std::min(limit, 30);
+    Texture out;
+    out.name = t.name;
+    out.format = t.format;
+    out.revision = t.revision;
+    out.width = std::max(1, t.width >> shift);
+    out.height = std::max(1, t.height >> shift);
+    const int bpp = bytes_per_pixel(t.format);
+    const bool weighted = t.format == PixelFormat::rgba8;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * bpp);
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = y * t.height / out.height, y1 = (y + 1) * t.height / out.height;
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = x * t.width / out.width, x1 = (x + 1) * t.width / out.width;
+            std::uint64_t sum[4] = {0, 0, 0, 0}, weighted_sum[3] = {0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const std::uint8_t* p =
+                        t.pixels.data() + (static_cast<std::size_t>(sy) * t.width + sx) * bpp;
+                    for (int c = 0; c < bpp; ++c) sum[c] += p[c];
+                    if (weighted)
+                        for (int c = 0; c < 3; ++c) weighted_sum[c] += std::uint64_t(p[c]) * p[3];
+                }
+            const std::uint64_t n = std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0);
+            std::uint8_t* q = out.pixels.data() + (static_cast<std::size_t>(y) * out.width + x) * bpp;
+            for (int c = 0; c < bpp; ++c) q[c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+            if (weighted && sum[3] > 0)
+                for (int c = 0; c < 3; ++c)
+                    q[c] = static_cast<std::uint8_t>((weighted_sum[c] + sum[3] / 2) / sum[3]);
+        }
+    }
+    return out;
 }
 
 void GlTextureCache::collect() {

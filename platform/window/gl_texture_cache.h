@@ -4,6 +4,9 @@
 // One per window, used by everything that draws into it (the 3D view, the interface). Textures
 // are uploaded with mipmaps; how they are sampled (wrapping, filtering) is the drawer's choice,
 // through its own sampler objects. Needs the window's context current; main thread only.
+//
+// The texture limit N (the engine's master texture limit) uploads every texture at 1/2^N of its
+// size each way, box-filtered; changing it uploads every texture again the next time it is drawn.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -24,6 +27,10 @@ public:
     unsigned int get(const std::shared_ptr<const Texture>& texture);
     unsigned int white() const { return white_; }
 
+    // 0 (the default): full size; 1: half; 2: a quarter ... (negative values count as 0).
+    void set_texture_limit(int limit);
+    int texture_limit() const { return limit_; }
+
     // Frees the copies of textures that no longer exist.
     void collect();
     std::size_t size() const { return entries_.size(); }  // textures on the card, the white one aside
@@ -34,12 +41,20 @@ private:
         std::weak_ptr<const Texture> source;
         unsigned int name = 0;
         std::uint64_t revision = 0;
+        int limit = 0;  // the texture limit it was uploaded at
     };
     void upload(unsigned int name, const Texture& texture);
 
     std::unordered_map<const Texture*, Entry> entries_;
     unsigned int white_ = 0;
     std::uint64_t uploads_ = 0;
+    int limit_ = 0;
+    Texture shrunk_;  // scratch for uploads under a limit
 };
+
+// `texture` at 1/2^limit of its size each way (at least 1 × 1), each pixel the mean of the block it
+// covers (colours weighted by alpha, so clear pixels do not darken their neighbours' edges).
+// Without pixels or with limit 0: a copy.
+Texture shrink_texture(const Texture& texture, int limit);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // The program's process-wide state (the plug-ins' statics, the carousel's chosen card, the panel's
 // switches), put back as a fresh start of the program has it. Tests and benchmarks that open the
 // game more than once in one process call it before each start and after the last.
+#include "boot/custom_quality_setup.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
 #include "sdk/analytics/event_manager.h"
@@ -20,6 +21,7 @@ inline void reset_program_statics() {
     VoxEvents::VoxEvents::ResetForTests();
     VoxEvents::Ad::ResetForTests();
     VoxParseJsonConfig::ResetForTests();
+    CustomQualitySetup::ResetForTests();
     reCenter_cards::_currentScene = 0;
     core_panel::_setLevel = false;
     core_panel::_setVibrate = false;

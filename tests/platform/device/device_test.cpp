@@ -35,6 +35,32 @@ TEST(Device, MemoryFromMeminfo) {
     EXPECT_FALSE(memory_mb_from_meminfo(""));
 }
 
+// The setting poses as another device; the system's own figures count otherwise, /proc/meminfo first.
+TEST(Device, MemoryFromTheSettingThenMeminfoThenSysinfo) {
+    struct Case {
+        std::optional<std::string> setting, meminfo;
+        std::optional<int> sysinfo;
+        int want;
+    };
+    const Case cases[] = {
+        {"3000", "MemTotal: 8388608 kB\n", 16000, 3000},
+        {" 1000\n", std::nullopt, std::nullopt, 1000},
+        {"lots", "MemTotal: 8388608 kB\n", 16000, 8192},  // not a number: the system's
+        {"0", "MemTotal: 8388608 kB\n", 16000, 8192},
+        {"-5", std::nullopt, 16000, 16000},
+        {std::nullopt, "MemTotal: 8388608 kB\n", 16000, 8192},
+        {std::nullopt, "MemFree: 10 kB\n", 16000, 16000},
+        {std::nullopt, std::nullopt, std::nullopt, 0},
+    };
+    Log::instance().set_echo_to_stderr(false);
+    for (const Case& c : cases) {
+        DeviceProbe p = probe_with({}, std::nullopt, c.meminfo);
+        p.memory_setting = c.setting;
+        p.sysinfo_memory_mb = c.sysinfo;
+        EXPECT_EQ(Device(p).system_memory_mb(), c.want) << c.setting.value_or("(no setting)");
+    }
+}
+
 TEST(Device, LanguageFromLocale) {
     struct Case {
         const char* locale;

@@ -12,6 +12,7 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/quality_settings.h"
 #include "platform/gl/gl_program.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -175,6 +176,49 @@ TEST_F(SceneRendererTest, LitCubeShowsItsFacesInThreeShadesWhereTheCameraPutsIt)
     const Texture hidden = frame(renderer);
     EXPECT_TRUE(near_color(at(hidden, cam, {0, 0.5f, 0}), rgb(0.1f, 0.2f, 0.3f)));
     EXPECT_EQ(renderer.stats().renderers, 1);
+}
+
+// The quality level sets the pixels the view is drawn at and its anti-aliasing samples. A flat
+// cube over a flat background shows only its two colours at full scale without samples; edge
+// pixels between them appear where samples are averaged or a smaller view is stretched.
+TEST_F(SceneRendererTest, TheQualityLevelSetsTheViewsPixelsAndSamples) {
+    SceneRenderer renderer(*textures_);
+    Camera& cam = camera({-3, 4, -5}, {0, 0, 0}, CameraClear::solid_color, rgb(0, 0, 1));
+    object({0, 0, 0}, Material::make("red", ShaderKind::unlit, rgb(1, 0, 0)));
+    auto& quality = engine.system<QualitySettings>();
+    auto mixed_pixels = [&](const Texture& image) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Color c = pixel(image, x, y);
+                n += !near_color(c, rgb(1, 0, 0)) && !near_color(c, rgb(0, 0, 1));
+            }
+        return n;
+    };
+    struct Case {
+        int level;
+        int width, height;
+        bool samples;
+    };
+    for (const Case& c : {Case{QualitySettings::default_level, kWidth, kHeight, false},
+                          Case{5, kWidth, kHeight, true}, Case{0, kWidth / 2, kHeight / 2, false},
+                          Case{QualitySettings::default_level, kWidth, kHeight, false}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        quality.set_level(c.level);
+        const Texture image = frame(renderer);
+        EXPECT_EQ(renderer.stats().target_width, c.width);
+        EXPECT_EQ(renderer.stats().target_height, c.height);
+        if (c.samples)
+            EXPECT_GE(renderer.stats().samples, 2);
+        else
+            EXPECT_EQ(renderer.stats().samples, 0);
+        EXPECT_TRUE(near_color(at(image, cam, {0, 0.5f, 0}), rgb(1, 0, 0))) << "the cube, where it stands";
+        EXPECT_TRUE(near_color(pixel(image, 1, 1), rgb(0, 0, 1))) << "background";
+        if (c.width == kWidth && !c.samples)
+            EXPECT_EQ(mixed_pixels(image), 0);
+        else
+            EXPECT_GT(mixed_pixels(image), 10);
+    }
 }
 
 TEST_F(SceneRendererTest, RenderersThatDrawAlikeShareOneCallWithTheirOwnColours) {

@@ -26,6 +26,32 @@ protected:
     }
 };
 
+// The quality level's particle budget caps every system below its own limit, and a lower level
+// drops the oldest at the next step; a level without a budget leaves max_particles in charge.
+TEST_F(ParticleTest, TheQualityBudgetCapsLiveParticles) {
+    auto& quality = engine.system<QualitySettings>();
+    quality.set_level(0);
+    const int budget = quality.particle_budget();
+    ASSERT_GT(budget, 0);
+    ParticleSystem& ps = effect();
+    ps.main.max_particles = 500;
+    ps.emission.rate_over_time = 1000;
+    for (int i = 0; i < 30; ++i) {
+        engine.step();
+        ASSERT_LE(ps.particle_count(), budget);
+    }
+    EXPECT_EQ(ps.particle_count(), budget);
+    ps.emit(10);
+    EXPECT_EQ(ps.particle_count(), budget);
+
+    quality.set_level(QualitySettings::default_level);  // no budget
+    engine.run_frames(30);
+    EXPECT_EQ(ps.particle_count(), 500);
+    quality.set_level(1);
+    engine.step();
+    EXPECT_EQ(ps.particle_count(), quality.particle_budget());
+}
+
 TEST_F(ParticleTest, ABurstOfNGivesNParticles) {
     ParticleSystem& ps = effect("e", false);
     burst(ps, 30);

@@ -6,6 +6,7 @@
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/quality_settings.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"

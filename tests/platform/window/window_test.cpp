@@ -126,3 +126,55 @@ TEST_F(WindowTest, TextureCacheUploadsOnceAgainOnARevisionAndFreesWhatIsGone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The width and height of level 0 of the texture `name` as GL holds it.
+std::pair<int, int> uploaded_size(unsigned name) {
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    return {w, h};
+}
+
+TEST_F(WindowTest, TheTextureLimitUploadsEveryPictureAtAPowerOfTwoBelowItsSize) {
+    auto opened = Window::open();
+    ASSERT_TRUE(opened.window) << opened.error;
+    platform::GlTextureCache cache;
+    auto t = std::make_shared<platform::Texture>();
+    t->width = t->height = 256;
+    t->pixels.assign(256 * 256 * 4, 90);
+    EXPECT_EQ(uploaded_size(cache.get(t)), std::make_pair(256, 256));
+    cache.set_texture_limit(2);
+    const unsigned name = cache.get(t);  // a changed limit uploads again, at the next draw
+    EXPECT_EQ(uploaded_size(name), std::make_pair(64, 64));
+    EXPECT_EQ(cache.uploads(), 2u);
+    cache.get(t);
+    EXPECT_EQ(cache.uploads(), 2u);
+    cache.set_texture_limit(0);
+    EXPECT_EQ(uploaded_size(cache.get(t)), std::make_pair(256, 256));
+}
+
+// Each pixel is the mean of its block; colours count by their alpha, so a clear neighbour does
+// not darken an edge; a side never shrinks below one pixel.
+TEST(ShrinkTexture, BoxMeansWeightedByAlpha) {
+    platform::Texture t;
+    t.width = 4;
+    t.height = 2;
+    // left block: four opaque greys 0, 40, 80, 120; right block: one opaque red, three clear black
+    t.pixels = {0,  0,  0,  255, 40,  40,  40,  255, 255, 0, 0, 255, 0, 0, 0, 0,
+                80, 80, 80, 255, 120, 120, 120, 255, 0,   0, 0, 0,   0, 0, 0, 0};
+    const auto half = platform::shrink_texture(t, 1);
+    ASSERT_EQ(half.width, 2);
+    ASSERT_EQ(half.height, 1);
+    EXPECT_EQ(std::vector<int>(half.pixels.begin(), half.pixels.end()),
+              (std::vector<int>{60, 60, 60, 255, 255, 0, 0, 64}));
+    const auto tiny = platform::shrink_texture(t, 5);
+    EXPECT_EQ(tiny.width, 1);
+    EXPECT_EQ(tiny.height, 1);
+    EXPECT_EQ(tiny.pixels.size(), 4u);
+    EXPECT_EQ(platform::shrink_texture(t, 0).pixels, t.pixels);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// What kind of build this is. A development build (the default; configure with
+// -DMR_DEVELOPMENT_BUILD=OFF for a release build) shows the developers' overlays, such as the
+// quality decision at the top left.
+namespace platform {
+
+bool is_development_build();
+// Tests pose as the other kind of build; the program never calls this.
+void set_development_build(bool on);
+
+}  // namespace platform
