@@ -10,7 +10,10 @@
 //                         once, up to its first frame.
 // /window:1 runs both in the game's window on the virtual display (a frame drawn per step),
 // /window:0 headless. The real time of the boot over that of the baseline is what the boot adds;
-// counters: `frames` stepped, `game_ms` of simulated time (the boot's includes the 0.1 s wait).
+// counters: `frames` stepped, `game_ms` of simulated time (the boot's includes the 0.1 s wait),
+// `wait_ms` the real time of the frames stepped while the loader waited its 0.1 s (on a real clock
+// those frames fill the wait), so what the boot adds beyond the wait is its time minus `wait_ms`
+// minus the baseline's time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,6 +27,7 @@
 #include "app/menu_scene.h"
 #include "app/window_game.h"
 #include "bench/app/hand_made_start.h"
+#include "boot/custom_level_loader.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -41,7 +45,7 @@ void BM_StartToMenu(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("mr-boot-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     long frames = 0;
-    double game_time = 0;
+    double game_time = 0, wait_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         app_testing::reset_program_statics();
@@ -87,7 +91,13 @@ void BM_StartToMenu(benchmark::State& state) {
         bool in_menu = false;
         while (!in_menu && n < 600) {
             in_menu = engine->active_scene() && engine->active_scene()->name() == "menu";
+            auto* loader = CustomLevelLoader::Instance.get();
+            const bool waiting = loader && loader->is_invoking("Load");
+            const auto before = std::chrono::steady_clock::now();
             if (!step()) break;
+            if (waiting)
+                wait_seconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
             ++n;
         }
         frames = n;
@@ -104,6 +114,7 @@ void BM_StartToMenu(benchmark::State& state) {
     std::filesystem::remove_all(folder);
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["game_ms"] = game_time * 1000;
+    state.counters["wait_ms"] = benchmark::Counter(wait_seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_StartToMenu)
