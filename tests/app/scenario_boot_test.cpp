@@ -170,13 +170,18 @@ TEST_F(BootTest, ASecondBootstrapRemovesItselfAndStartsNothing) {
 
 TEST_F(BootTest, WithContentPackagesTheBootstrapLeavesTheNextSceneToThePackageLoader) {
     app::start_game(engine, {.asset_bundles = true, .asset_bundles_next_scene = "menu"});
-    engine.run_frames(30);
-    EXPECT_EQ(scene(), "SceneCustomCode");
-    EXPECT_EQ(CustomResourcesManagerAssetBundles::nextSceneName, "menu");
     auto* boot = CustomResourcesManager::Instance.get();
     ASSERT_NE(boot, nullptr);
-    EXPECT_NE(boot->game_object().get_component<CustomResourcesManagerAssetBundles>(), nullptr);
+    bool loader_added = false;
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_NE(scene(), "loading") << "frame " << i;  // build index 1 is not opened
+        engine.step();
+        if (boot->game_object().get_component<CustomResourcesManagerAssetBundles>()) loader_added = true;
+    }
+    EXPECT_TRUE(loader_added);
     EXPECT_TRUE(CustomResourcesManager::isInit);
+    EXPECT_EQ(CustomResourcesManagerAssetBundles::nextSceneName, "menu");
+    EXPECT_EQ(log_lines_with("Starts with plugins:"), 1);
 }
 
 TEST_F(BootTest, OutsideTheBootSceneTheStartOpensNoSceneAndWaitingCallbacksRunOnce) {
