@@ -1,5 +1,6 @@
 #include "app/desktop_controls.h"
 
+#include "boot/custom_resources_manager.h"
 #include "game/core_panel.h"
 #include "game/press.h"
 #include "platform/ui/event_system.h"
@@ -16,22 +17,56 @@ void DesktopControls::update() {
     if (input.key_down(platform::Key::escape)) toggle_pause();
     if (input.key_down(platform::Key::f1)) toggle_events_menu();
     if (input.key_down(platform::Key::f2)) toggle_analytics_menu();
+    if (input.key_down(platform::Key::f3)) toggle_boot_menu();
+}
+
+namespace {
+
+// The bootstrap's menu on `page` (2 VoxEvents, 3 Statlane), or closed when it shows that page.
+void toggle_boot_page(int page) {
+    auto* boot = CustomResourcesManager::Instance.get();
+    if (!boot) return;
+    if (boot->debugMenu && boot->debugMenuState == page) {
+        if (page == 2 && VoxEvents::VoxEvents::Instance) VoxEvents::VoxEvents::Instance->CloseDebugMenu();
+        if (page == 3 && Statlane::EventManager::Instance) Statlane::EventManager::Instance->CloseDebugMenu();
+        boot->debugMenuState = 1;
+        boot->debugMenu = false;
+        return;
+    }
+    boot->debugMenu = true;
+    boot->debugMenuState = page;
+    if (page == 2) VoxEvents::VoxEvents::ccDebugMenu = true;
+    if (page == 3) Statlane::EventManager::ccDebugMenu = true;
+}
+
+}  // namespace
+
+void DesktopControls::toggle_boot_menu() {
+    if (auto* boot = CustomResourcesManager::Instance.get()) boot->debugMenu = !boot->debugMenu;
 }
 
 void DesktopControls::toggle_events_menu() {
-    auto* o = engine().find("VoxEvents");
-    auto* plugin = o ? o->get_component<VoxEvents::VoxEvents>() : nullptr;
-    if (!plugin) return;
-    if (plugin->DebugMenu)
-        plugin->CloseDebugMenu();
-    else
-        plugin->DebugMenu = true;
+    if (!CustomResourcesManager::Instance) {
+        // without the bootstrap the plug-in draws its own menu
+        auto* o = engine().find("VoxEvents");
+        auto* plugin = o ? o->get_component<VoxEvents::VoxEvents>() : nullptr;
+        if (plugin && plugin->DebugMenu)
+            plugin->CloseDebugMenu();
+        else if (plugin)
+            plugin->DebugMenu = true;
+        return;
+    }
+    toggle_boot_page(2);
 }
 
 void DesktopControls::toggle_analytics_menu() {
-    auto* o = engine().find("Statlane");
-    auto* plugin = o ? o->get_component<Statlane::EventManager>() : nullptr;
-    if (plugin) plugin->DebugMenu = !plugin->DebugMenu;
+    if (!CustomResourcesManager::Instance) {
+        auto* o = engine().find("Statlane");
+        auto* plugin = o ? o->get_component<Statlane::EventManager>() : nullptr;
+        if (plugin) plugin->DebugMenu = !plugin->DebugMenu;
+        return;
+    }
+    toggle_boot_page(3);
 }
 
 void DesktopControls::tap() {

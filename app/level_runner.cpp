@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ostream>
 
-#include "app/ad_screen.h"
 #include "app/analytics_record.h"
 #include "app/autoplay.h"
 #include "app/menu_scene.h"
@@ -13,28 +12,11 @@
 #include "game/core_panel.h"
 #include "platform/base/log.h"
 #include "platform/core/quality_settings.h"
-#include "sdk/analytics/event_manager.h"
-#include "sdk/events/vox_events.h"
-#include "sdk/foundation/vox_parse_json_config.h"
 
 namespace app {
 
 using json = nlohmann::ordered_json;
 using platform::Vec3;
-
-void start_plugins(platform::Engine& engine) {
-    auto& config = engine.create_object(VoxParseJsonConfig::OBJECT_NAME);
-    engine.dont_destroy_on_load(config);
-    config.add_component<VoxParseJsonConfig>();
-    for (const char* name : {"VoxEvents", "CustomQualitySetup", "Statlane", "AdScreen"}) {
-        auto& o = engine.create_object(name);
-        engine.dont_destroy_on_load(o);
-        if (std::string(name) == "VoxEvents") o.add_component<VoxEvents::VoxEvents>();
-        if (std::string(name) == "CustomQualitySetup") o.add_component<CustomQualitySetup>();
-        if (std::string(name) == "Statlane") o.add_component<Statlane::EventManager>();
-        if (std::string(name) == "AdScreen") o.add_component<AdScreen>();
-    }
-}
 
 namespace {
 
@@ -108,8 +90,7 @@ std::string summary_line(const json& report) {
 run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, const run_options& options,
                      std::ostream& out) {
     error_capture errors;
-    register_menu_scene(engine);
-    engine.load_scene("menu");
+    open_menu_scene(engine);
     autoplay* bot = nullptr;
     if (options.autoplay) bot = &engine.create_object("autoplay").add_component<autoplay>();
     engine.run_frames(2);  // the carousel lays itself out and the catalogue shows the first card
@@ -229,8 +210,7 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
 }
 
 int run_menu(platform::Engine& engine, const menu_options& options, std::ostream& out) {
-    register_menu_scene(engine);
-    engine.load_scene("menu");
+    open_menu_scene(engine);
     engine.run_frames(2);  // the carousel lays itself out and the catalogue shows the first card
     if (!move_carousel_to(engine, options.card, [&] { engine.step(); })) {
         platform::Log::instance().error("the menu scene has no carousel");

@@ -18,10 +18,6 @@ namespace app {
 
 class AnalyticsRecord;
 
-// The objects the program starts with, each kept across scenes: the configuration reader
-// "VoxConfigsParser", the plug-ins "VoxEvents" and "Statlane", and the ad cover "AdScreen".
-void start_plugins(platform::Engine& engine);
-
 struct run_options {
     std::string level;              // the level to play
     bool autoplay = false;          // the bot taps
@@ -36,8 +32,8 @@ struct run_result {
     int exit_code = 0;
 };
 
-// Plays one level in `engine` (plug-ins started, content folders added; the menu scene is
-// registered and opened here). `record` supplies the report's "events" (may be null).
+// Plays one level in `engine` (plug-ins started, content folders added) on the open menu, or on
+// the menu opened here when it is not open yet. `record` supplies the report's "events" (may be null).
 // Progress lines and the summary go to `out`.
 run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, const run_options& options,
                      std::ostream& out);
@@ -47,7 +43,7 @@ struct menu_options {
     double seconds = 3;  // game seconds since the start to run
 };
 
-// Opens the menu scene in `engine` (plug-ins started, content folders added), chooses `card` as a
+// On the open menu of `engine` (opened here when it is not open yet), chooses `card` as a
 // player's swipes do, card by card, and runs until `seconds` of game time have passed or the
 // program quits. Prints "menu: card 9 of 9, 180 frames, 3.00 s of game time" to `out`; 1 when the
 // scene has no carousel to choose the card on, else 0.

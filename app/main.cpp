@@ -16,6 +16,7 @@
 
 #include "app/ad_screen.h"
 #include "app/analytics_record.h"
+#include "app/boot_scenes.h"
 #include "app/check_config_command.h"
 #include "app/localize_command.h"
 
@@ -98,6 +99,10 @@ int main(int argc, char** argv) {
                    "write the interface as JSON to FILE when the program ends (with --screenshot: at the "
                    "screenshot): the open scenes, every widget, the immediate-mode items of the last frame")
         ->option_text("FILE");
+    app::boot_options boot;
+    cli.add_option("--asset-bundles", boot.asset_bundles_next_scene,
+                   "load the content package of the raw-files folder at start, then open SCENE (e.g. menu)")
+        ->option_text("SCENE");
     cli.add_flag("--autoplay", run.autoplay, "with --level: a bot taps as a perfect player");
     cli.add_option("--seconds", seconds,
                    "headless: game seconds to run at most (default: the menu 3, a level until its run ends)")
@@ -119,6 +124,7 @@ int main(int argc, char** argv) {
         "--no-vsync", [&](std::int64_t) { window.window.vsync = false; },
         "in the window: do not wait for the display's refresh (frames paced to --fps)");
     CLI11_PARSE(cli, argc, argv);
+    boot.asset_bundles = cli.count("--asset-bundles") > 0;
     run.seconds = seconds;
     if (demo) headless = true;                                    // the demo has no window
     const int chosen_card = cli.count("--card") ? card - 1 : -1;  // from 0
@@ -179,9 +185,8 @@ int main(int argc, char** argv) {
                 << "\n(no display? `mosaic-realm --headless --level Spring --autoplay` plays without one)\n";
             return 1;
         }
-        app::start_plugins(engine);
         if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
-        opened.game->open_menu();
+        opened.game->start(boot);
         return opened.game->run();
     }
 
@@ -217,8 +222,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         const auto& record = app::record_analytics();  // before the plug-ins start, so it sees every event
-        app::start_plugins(engine);
         if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        // the boot scene starts the plug-ins and passes through "loading" to the menu
+        app::start_game(engine, boot);
+        if (!app::run_until_menu(engine)) {
+            std::cerr << "the start did not reach the menu\n";
+            return write_dump(1);
+        }
         int status = 0;
         if (!run.level.empty()) {
             auto result = app::run_level(engine, &record, run, std::cout);

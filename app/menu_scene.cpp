@@ -745,4 +745,10 @@ void build_menu_scene(Engine& e) {
 
 int register_menu_scene(Engine& engine) { return engine.register_scene("menu", build_menu_scene); }
 
+void open_menu_scene(Engine& engine) {
+    if (const auto* open = engine.active_scene(); open && open->name() == "menu") return;
+    if (engine.scene_index("menu") < 0) register_menu_scene(engine);
+    engine.load_scene("menu");
+}
+
 }  // namespace app

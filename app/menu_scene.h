@@ -86,4 +86,7 @@ void build_menu_scene(platform::Engine& engine);
 // Registers the scene "menu"; returns its build index.
 int register_menu_scene(platform::Engine& engine);
 
+// Opens "menu" unless it is the active scene already (registered first when it is not).
+void open_menu_scene(platform::Engine& engine);
+
 }  // namespace app

@@ -25,7 +25,6 @@
 #include "platform/ui/ui_dump.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window_input.h"
-#include "sdk/foundation/vox_logger_console.h"
 
 namespace app {
 
@@ -84,10 +83,6 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     if (options.sound)
         game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
 
-    // the log console, asked for by six taps on the menu's hidden corner button
-    auto& console = engine.create_object("VoxLogger");
-    engine.dont_destroy_on_load(console);
-    console.add_component<VoxLoggerConsole>();
     auto& controls = engine.create_object("DesktopControls");
     engine.dont_destroy_on_load(controls);
     controls.add_component<DesktopControls>();
@@ -102,9 +97,17 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     return result;
 }
 
+void window_game::start(const boot_options& boot) {
+    start_game(engine_, boot);
+    choose_on_menu_ = !options_.level.empty() || options_.card >= 0;
+}
+
 void window_game::open_menu() {
-    register_menu_scene(engine_);
-    engine_.load_scene("menu");
+    open_menu_scene(engine_);
+    choose();
+}
+
+void window_game::choose() {
     const bool play = !options_.level.empty();
     const int card = play ? catalogue_index(options_.level) : options_.card;
     if (play && card < 0) {
@@ -129,6 +132,11 @@ bool window_game::submit_frame() {
     // the debug menus and the console are laid out in screen pixels; their texts stay at least
     // 13 of the window's own pixels high when the screen is shrunk into a small window
     layer_->imgui_gui_backend().set_minimum_text_size(13.0f / window_->screen_scale());
+    // outside the interface frame, as a start before the first frame would be
+    if (choose_on_menu_ && engine_.active_scene() && engine_.active_scene()->name() == "menu") {
+        choose_on_menu_ = false;
+        choose();
+    }
     layer_->begin_frame();
     engine_.step();
     if (auto* quality = engine_.find_system<platform::QualitySettings>())

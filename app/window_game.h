@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "app/boot_scenes.h"
 #include "platform/core/engine.h"
 #include "platform/ui/texture.h"
 #include "platform/window/window.h"
@@ -43,7 +44,7 @@ struct window_options {
     // the interface as data (platform/ui/ui_dump.h), written at the screenshot, else when the game ends
     std::filesystem::path ui_dump;
     bool sound = true;      // SDL's audio output (else the engine's device stays, the null one in tests)
-    bool load_menu = true;  // open the menu scene at once (else open_menu(), e.g. after the plug-ins start)
+    bool load_menu = true;  // open the menu scene at once (else start() or open_menu())
     double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
     bool fps_from_display = false;  // pace to the display's refresh rate instead, when it reports one
 };
@@ -61,6 +62,9 @@ public:
     window_game(const window_game&) = delete;
     window_game& operator=(const window_game&) = delete;
 
+    // The program's start: opens the boot scene, which passes through "loading" to the menu; once
+    // the menu is open, `level` starts (or `card` is chosen) when one is given.
+    void start(const boot_options& boot = {});
     // Registers and opens the menu scene, and starts `level` (or chooses `card`) when one is given.
     void open_menu();
     // One frame as above; false once the window was closed or the game quit.
@@ -88,6 +92,7 @@ public:
 
 private:
     window_game(platform::Engine& engine, const window_options& options);
+    void choose();  // the level or card of the options, on the open menu
     bool write_screenshot();
     bool write_ui_dump();
 
@@ -117,6 +122,7 @@ private:
         void add(double seconds);
     } frame_times_;
     bool running_ = true;
+    bool choose_on_menu_ = false;  // the level or card is chosen once the boot reaches the menu
 };
 
 }  // namespace app

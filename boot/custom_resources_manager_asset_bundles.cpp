@@ -1,5 +1,7 @@
 #include "boot/custom_resources_manager_asset_bundles.h"
 
+#include "boot/custom_resources_manager.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -74,10 +76,7 @@ T read_key(const VoxJSON::Object* info, const char* key, const char* kind) {
 
 }  // namespace
 
-const VoxLogger& CustomResourcesManagerAssetBundles::voxLogger() {
-    static const VoxLogger logger("CustomResourceManager: ");
-    return logger;
-}
+const VoxLogger& CustomResourcesManagerAssetBundles::voxLogger() { return CustomResourcesManager::voxLogger(); }
 
 std::optional<std::string> CustomResourcesManagerAssetBundles::GetPlatform() {
 #if defined(__ANDROID__)

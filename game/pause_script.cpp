@@ -9,6 +9,7 @@
 using VoxEvents::Ad;
 
 void pauseScript::awake() {
+    if (!claim_instance_or_destroy(*this)) return;
     Ad::Interstitial::Impression.Add(this, &pauseScript::OnPause);
     Ad::Interstitial::Closed.Add(this, &pauseScript::OffPause);
 }
@@ -18,9 +19,12 @@ void pauseScript::on_destroy() {
     Ad::Interstitial::Closed.Remove(this, &pauseScript::OffPause);
 }
 
-void pauseScript::start() { engine().dont_destroy_on_load(game_object()); }
+void pauseScript::start() {
+    if (instance() == this) engine().dont_destroy_on_load(game_object());
+}
 
 void pauseScript::update() {
+    if (instance() != this) return;
     auto& input = engine().system<platform::Input>();
     if (input.key_down(platform::Key::g)) OnPause();
     if (input.key_down(platform::Key::h)) OffPause();

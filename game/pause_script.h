@@ -1,14 +1,16 @@
 #pragma once
 // Mutes every audio player while an interstitial ad is on screen and unmutes what it muted when
 // the ad closes; players that were muted before the ad are left alone. The object survives scene
-// changes. Keys G and H do the same by hand (mute, unmute).
+// changes, and the first one stays: a menu built again brings a copy that removes itself. Keys G and
+// H do the same by hand (mute, unmute).
 #include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
+#include "platform/core/first_wins.h"
 #include "platform/core/tracked.h"
 
-class pauseScript : public platform::ComponentOf<pauseScript> {
+class pauseScript : public platform::ComponentOf<pauseScript>, public platform::FirstWins<pauseScript> {
 public:
     std::vector<platform::Ref<platform::AudioSource>> listOfAudio;      // every player at the last mute
     std::vector<platform::Ref<platform::AudioSource>> listOfMuteAudio;  // the players the last mute muted

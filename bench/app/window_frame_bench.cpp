@@ -45,6 +45,7 @@
 #include "app/level_runner.h"
 #include "app/menu_scene.h"
 #include "app/window_game.h"
+#include "bench/app/hand_made_start.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_level.h"
 #include "game/core_panel.h"
@@ -133,7 +134,7 @@ public:
         engine_->system<platform::AudioSystem>();  // the null device: no sound card here
         engine_->resources().add_folder(folder_);
         app::record_analytics();
-        app::start_plugins(*engine_);
+        bench_support::hand_made_start(*engine_);
 
         test_support::VirtualDisplay::ensure();
         app::window_options options;

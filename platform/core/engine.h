@@ -132,6 +132,8 @@ public:
     // --- scenes
     int register_scene(std::string name, std::function<void(Engine&)> build);
     int scene_count_in_build() const { return static_cast<int>(registered_.size()); }
+    // The build index of a registered scene; -1 for a name not registered.
+    int scene_index(const std::string& name) const;
     // Opens a scene in place of the active one (objects kept across scene changes stay). Inside a
     // frame the change happens at the end of that frame; outside, at once. False for an unknown scene.
     bool load_scene(const std::string& name);
@@ -234,7 +236,6 @@ private:
     std::vector<Scene*> all_scenes() const;
     Scene& ensure_active_scene();
     void paced_step();
-    int scene_index(const std::string& name) const;
     void do_load(int index);
     void close_awake_batch();
     // Lifecycle plumbing.

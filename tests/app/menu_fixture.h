@@ -1,6 +1,6 @@
 #pragma once
-// An engine as the program makes it (simulated clock, null audio, the plug-ins, the analytics
-// record), its preferences in a file of the test's own, and a content folder of the test's own in
+// An engine as the program makes it (simulated clock, null audio, the plug-ins of the bootstrap, the
+// analytics record), its preferences in a file of the test's own, and a content folder of the test's own in
 // which levels can be written: note track, ground map and a generated song.
 #include <gtest/gtest.h>
 
@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "app/ad_screen.h"
 #include "app/analytics_record.h"
 #include "app/level_runner.h"
+#include "boot/custom_resources_manager.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
 #include "platform/audio/audio_system.h"
@@ -63,8 +66,14 @@ inline std::string sixteenths(int notes, int bpm = 120) {
 }
 
 class MenuTest : public ::testing::Test {
+public:
+    // Switches of the boot scene's bootstrap for the next test (set before the test is made).
+    static inline std::function<void(CustomResourcesManager&)> boot_switches;
+
 protected:
-    MenuTest() {
+    MenuTest() : MenuTest(true) {}
+    // Without `plugins`, the test starts them itself (as the program does, through the boot scene).
+    explicit MenuTest(bool plugins) {
         platform::Log::instance().set_echo_to_stderr(false);
         platform::Log::instance().clear_history();
         reset_statics();
@@ -77,7 +86,19 @@ protected:
         engine.system<platform::AudioSystem>();
         engine.resources().add_folder(folder);
         record = &app::record_analytics();
-        app::start_plugins(engine);
+        if (plugins) start_plugins();
+    }
+
+    // The plug-ins as the program has them: made by the bootstrap (here outside the boot scene, so
+    // it opens no scene of its own), with the program's ad cover.
+    void start_plugins() {
+        auto& boot = engine.create_object("CustomResourcesManager").add_component<CustomResourcesManager>();
+        if (boot_switches) boot_switches(boot);
+        auto& cover = engine.create_object("AdScreen");
+        engine.dont_destroy_on_load(cover);
+        cover.add_component<app::AdScreen>();
+        // the configuration is read and the plug-ins are created over the first frames
+        for (int i = 0; i < 60 && !CustomResourcesManager::isInit; ++i) engine.step();
     }
     ~MenuTest() override {
         reset_statics();

@@ -3,6 +3,9 @@
 // switches), put back as a fresh start of the program has it. Tests and benchmarks that open the
 // game more than once in one process call it before each start and after the last.
 #include "boot/custom_quality_setup.h"
+#include "boot/custom_level_loader.h"
+#include "boot/custom_resources_manager_asset_bundles.h"
+#include "boot/custom_resources_manager.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
 #include "sdk/analytics/event_manager.h"
@@ -10,6 +13,7 @@
 #include "sdk/events/ad.h"
 #include "sdk/events/native_bridge.h"
 #include "sdk/events/vox_events.h"
+#include "sdk/foundation/vox_logger_console.h"
 #include "sdk/foundation/vox_parse_json_config.h"
 
 namespace app_testing {
@@ -22,6 +26,10 @@ inline void reset_program_statics() {
     VoxEvents::Ad::ResetForTests();
     VoxParseJsonConfig::ResetForTests();
     CustomQualitySetup::ResetForTests();
+    VoxLoggerConsole::ResetForTests();
+    CustomResourcesManager::ResetForTests();
+    CustomLevelLoader::ResetForTests();
+    CustomResourcesManagerAssetBundles::ResetForTests();
     reCenter_cards::_currentScene = 0;
     core_panel::_setLevel = false;
     core_panel::_setVibrate = false;

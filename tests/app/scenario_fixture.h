@@ -267,17 +267,24 @@ struct java_host_choice {
     }
 };
 
+// Routes the host's messages to `engine` and puts the service on fresh manual time; empty, or why
+// the host cannot be used here.
+inline std::string bind_java_host(platform::Engine& engine) {
+    std::string why;
+    if (!platform::jvm_available(&why)) return "no JVM on this machine: " + why;
+    try {
+        platform::route_java_messages(engine);
+        event_service::fresh();
+    } catch (const platform::JavaError& e) {
+        return std::string("the Java service cannot be bound: ") + e.what();
+    }
+    return "";
+}
+
 class JvmScenarioTest : private java_host_choice, public ScenarioTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!platform::jvm_available(&why)) GTEST_SKIP() << "no JVM on this machine: " << why;
-        try {
-            platform::route_java_messages(engine);
-            event_service::fresh();
-        } catch (const platform::JavaError& e) {
-            GTEST_SKIP() << "the Java service cannot be bound: " << e.what();
-        }
+        if (const auto why = bind_java_host(engine); !why.empty()) GTEST_SKIP() << why;
         jvm_ = true;
     }
     ~JvmScenarioTest() override {

@@ -174,9 +174,16 @@ TEST_F(SessionScenario, AnInterstitialMutesThePlayingAudioAndItsCloseUnmutesOnly
     EXPECT_TRUE(preview().mute());  // it stays as it was before the ad
 }
 
-TEST_F(SessionScenario, AnInterstitialOverAReloadedSceneGivesBackTheScaleFromBeforeIt) {
-    // the plug-in freezes the game under interstitials (its AutoPause switch, set in the scene)
-    engine.find("VoxEvents")->get_component<VoxEvents::VoxEvents>()->AutoPause = true;
+// The plug-in freezes the game under interstitials: its AutoPause switch, set in the boot scene.
+struct boot_auto_pause {
+    boot_auto_pause() {
+        app_testing::MenuTest::boot_switches = [](CustomResourcesManager& b) { b.voxEventsAutoPause = true; };
+    }
+    ~boot_auto_pause() { app_testing::MenuTest::boot_switches = nullptr; }
+};
+class AutoPauseScenario : private boot_auto_pause, public SessionScenario {};
+
+TEST_F(AutoPauseScenario, AnInterstitialOverAReloadedSceneGivesBackTheScaleFromBeforeIt) {
     write_card_level(0, "!" + plain(80));
     open_menu();
     play_card_to(0, 3);

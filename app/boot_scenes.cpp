@@ -1,0 +1,140 @@
+#include "app/boot_scenes.h"
+
+#include "app/ad_screen.h"
+#include "app/menu_scene.h"
+#include "boot/custom_level_loader.h"
+#include "boot/custom_resources_manager.h"
+#include "boot/custom_resources_manager_asset_bundles.h"
+#include "frontend/localizator.h"
+#include "frontend/nu_loading_label.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+boot_options current_options;
+
+void build_boot_scene(Engine& e) {
+    auto& boot = e.create_object("CustomResourcesManager");
+    auto& manager = boot.add_component<CustomResourcesManager>();
+    manager.enableAssetBundles = current_options.asset_bundles;
+    manager.assetBundlesNextSceneName = current_options.asset_bundles_next_scene;
+}
+
+// A text widget of `size` pixels centred at `where` (fractions of the screen).
+Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size, int font_size) {
+    auto& o = create_ui_object(e, name, &parent);
+    auto& rt = rect_transform_of(o);
+    rt.set_anchors(where, where);
+    rt.set_size_delta(size);
+    auto& t = o.add_component<Text>();
+    t.set_font_size(font_size);
+    t.set_alignment(TextAnchor::middle_center);
+    t.set_raycast_target(false);
+    return t;
+}
+
+void build_loading_scene(Engine& e) {
+    if (e.device().screen_width() <= 0 || e.device().screen_height() <= 0)
+        e.device().set_screen_size(default_screen_width, default_screen_height);
+    auto& events = e.system<EventSystem>();
+    events.set_screen_size(e.device().screen_width(), e.device().screen_height());
+
+    e.create_object("CustomLevelLoader").add_component<CustomLevelLoader>();
+
+    auto& canvas = create_ui_object(e, "Canvas");
+    canvas.add_component<Canvas>();
+    auto& back = create_ui_object(e, "background", &canvas);
+    rect_transform_of(back).set_anchors({0, 0}, {1, 1});
+    back.add_component<Image>().set_color({0.08f, 0.08f, 0.12f, 1});
+    // the dots grow after the text, so the text stands still: laid out from the left, about centred
+    auto& label = caption(e, "loadingLabel", canvas, {0.5f, 0.5f}, {520, 90}, 60);
+    label.set_alignment(TextAnchor::middle_left);
+    label.set_text(Localizator::GetString("loading"));
+    rect_transform_of(label.game_object()).set_anchored_position({160, 0});
+    label.game_object().add_component<NULoadingLabel>();
+
+    auto& package = create_ui_object(e, "package", &canvas);
+    rect_transform_of(package).set_anchors({0, 0}, {1, 1});
+    auto& view = package.add_component<package_progress>();
+    view.progress = Ref<Text>(caption(e, "progress", package, {0.5f, 0.42f}, {800, 60}, 44));
+    view.speed = Ref<Text>(caption(e, "speed", package, {0.5f, 0.38f}, {800, 50}, 36));
+    view.time = Ref<Text>(caption(e, "time", package, {0.5f, 0.345f}, {800, 50}, 36));
+}
+
+}  // namespace
+
+void register_boot_scenes(Engine& engine, const boot_options& options) {
+    current_options = options;
+    if (engine.scene_index(boot_scene_name) >= 0) return;
+    engine.register_scene(boot_scene_name, build_boot_scene);
+    engine.register_scene(CustomLevelLoader::LOADING_SCENE_NAME, build_loading_scene);
+    if (engine.scene_index("menu") < 0) register_menu_scene(engine);
+}
+
+void start_game(Engine& engine, const boot_options& options) {
+    register_boot_scenes(engine, options);
+    if (!engine.find("AdScreen")) {
+        auto& cover = engine.create_object("AdScreen");
+        engine.dont_destroy_on_load(cover);
+        cover.add_component<AdScreen>();
+    }
+    engine.load_scene(0);
+}
+
+bool run_until_menu(Engine& engine, long max_frames) {
+    for (long i = 0; i < max_frames && !engine.quit_requested(); ++i) {
+        const auto* scene = engine.active_scene();
+        const bool in_menu = scene && scene->name() == "menu";
+        engine.step();
+        if (in_menu) return true;
+    }
+    return false;
+}
+
+// --- package progress -------------------------------------------------------------------------------
+
+void package_progress::on_enable() {
+    show(false);
+    using L = CustomResourcesManagerAssetBundles;
+    on_progress_ = L::loadingProgress.Add([self = Ref<package_progress>(*this)](float p) {
+        if (auto* view = self.get(); view && view->progress) {
+            view->show(true);
+            view->progress->set_text(std::to_string(static_cast<int>(p * 100 + 0.5f)) + "%");
+        }
+    });
+    on_speed_ = L::loadingSpeed.Add([self = Ref<package_progress>(*this)](const std::string& s) {
+        if (auto* view = self.get(); view && view->speed) view->speed->set_text(s);
+    });
+    on_time_ = L::loadingTime.Add([self = Ref<package_progress>(*this)](const std::string& t) {
+        if (auto* view = self.get(); view && view->time) view->time->set_text(t);
+    });
+}
+
+void package_progress::on_disable() {
+    using L = CustomResourcesManagerAssetBundles;
+    L::loadingProgress.Remove(on_progress_);
+    L::loadingSpeed.Remove(on_speed_);
+    L::loadingTime.Remove(on_time_);
+    on_progress_ = on_speed_ = on_time_ = 0;
+}
+
+void package_progress::remap_references(const ObjectRemap& remap) {
+    remap.remap(progress);
+    remap.remap(speed);
+    remap.remap(time);
+}
+
+void package_progress::show(bool visible) {
+    for (auto* t : {progress.get(), speed.get(), time.get()})
+        if (t) t->set_enabled(visible);
+}
+
+}  // namespace app
