@@ -76,7 +76,9 @@ T read_key(const VoxJSON::Object* info, const char* key, const char* kind) {
 
 }  // namespace
 
-const VoxLogger& CustomResourcesManagerAssetBundles::voxLogger() { return CustomResourcesManager::voxLogger(); }
+const VoxLogger& CustomResourcesManagerAssetBundles::voxLogger() {
+    return CustomResourcesManager::voxLogger();
+}
 
 std::optional<std::string> CustomResourcesManagerAssetBundles::GetPlatform() {
 #if defined(__ANDROID__)

@@ -2,10 +2,10 @@
 // The program's process-wide state (the plug-ins' statics, the carousel's chosen card, the panel's
 // switches), put back as a fresh start of the program has it. Tests and benchmarks that open the
 // game more than once in one process call it before each start and after the last.
-#include "boot/custom_quality_setup.h"
 #include "boot/custom_level_loader.h"
-#include "boot/custom_resources_manager_asset_bundles.h"
+#include "boot/custom_quality_setup.h"
 #include "boot/custom_resources_manager.h"
+#include "boot/custom_resources_manager_asset_bundles.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
 #include "sdk/analytics/event_manager.h"

@@ -10,14 +10,22 @@
 
 namespace {
 
-class QualityScenarioTest : public scenario::ScenarioTest {};
+// The device's memory is known before the plug-ins start: a device of 1000 MB.
+struct small_device {
+    small_device() {
+        app_testing::MenuTest::boot_switches = [](CustomResourcesManager& b) {
+            b.game_object().engine().device().set_system_memory_mb(1000);
+        };
+    }
+    ~small_device() { app_testing::MenuTest::boot_switches = nullptr; }
+};
+class QualityScenarioTest : private small_device, public scenario::ScenarioTest {};
 
 TEST_F(QualityScenarioTest, ASmallDeviceGetsTheFirstRowAndTheMenuSaysSo) {
     platform::RecordingGui recorder;
     platform::Gui gui(recorder);
     engine.set_gui(&gui);
     engine.device().set_screen_size(1080, 1920);
-    engine.device().set_system_memory_mb(1000);
     open_menu();
     ASSERT_TRUE(engine.run_until([] { return VoxParseJsonConfig::isInit; }, 600));
     engine.step();
