@@ -12,6 +12,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "sdk/foundation/vox_parse_json_config.h"
 
 namespace app {
 
@@ -20,13 +21,6 @@ using namespace platform;
 namespace {
 
 boot_options current_options;
-
-void build_boot_scene(Engine& e) {
-    auto& boot = e.create_object("CustomResourcesManager");
-    auto& manager = boot.add_component<CustomResourcesManager>();
-    manager.enableAssetBundles = current_options.asset_bundles;
-    manager.assetBundlesNextSceneName = current_options.asset_bundles_next_scene;
-}
 
 // A text widget of `size` pixels centred at `where` (fractions of the screen).
 Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size, int font_size) {
@@ -41,13 +35,15 @@ Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where
     return t;
 }
 
-void build_loading_scene(Engine& e) {
+// The screen of a wait: the localized "Loading" with its dots and, while a content package is
+// copied in, its progress, speed and time.
+// `localized_now`: the label's text is taken at once; otherwise once the configuration (which names
+// the languages) is read.
+void build_loading_screen(Engine& e, bool localized_now) {
     if (e.device().screen_width() <= 0 || e.device().screen_height() <= 0)
         e.device().set_screen_size(default_screen_width, default_screen_height);
     auto& events = e.system<EventSystem>();
     events.set_screen_size(e.device().screen_width(), e.device().screen_height());
-
-    e.create_object("CustomLevelLoader").add_component<CustomLevelLoader>();
 
     auto& canvas = create_ui_object(e, "Canvas");
     canvas.add_component<Canvas>();
@@ -57,7 +53,12 @@ void build_loading_scene(Engine& e) {
     // the dots grow after the text, so the text stands still: laid out from the left, about centred
     auto& label = caption(e, "loadingLabel", canvas, {0.5f, 0.5f}, {520, 90}, 60);
     label.set_alignment(TextAnchor::middle_left);
-    label.set_text(Localizator::GetString("loading"));
+    if (localized_now)
+        label.set_text(Localizator::GetString("loading"));
+    else
+        VoxParseJsonConfig::isParseEnd([text = Ref<Text>(label)] {
+            if (text) text->set_text(Localizator::GetString("loading"));
+        });
     rect_transform_of(label.game_object()).set_anchored_position({160, 0});
     label.game_object().add_component<NULoadingLabel>();
 
@@ -67,6 +68,21 @@ void build_loading_scene(Engine& e) {
     view.progress = Ref<Text>(caption(e, "progress", package, {0.5f, 0.42f}, {800, 60}, 44));
     view.speed = Ref<Text>(caption(e, "speed", package, {0.5f, 0.38f}, {800, 50}, 36));
     view.time = Ref<Text>(caption(e, "time", package, {0.5f, 0.345f}, {800, 50}, 36));
+}
+
+// The boot scene: the bootstrap; with content packages also the loading screen, since the package
+// is copied in while this scene is open.
+void build_boot_scene(Engine& e) {
+    auto& boot = e.create_object("CustomResourcesManager");
+    auto& manager = boot.add_component<CustomResourcesManager>();
+    manager.enableAssetBundles = current_options.asset_bundles;
+    manager.assetBundlesNextSceneName = current_options.asset_bundles_next_scene;
+    if (current_options.asset_bundles) build_loading_screen(e, false);
+}
+
+void build_loading_scene(Engine& e) {
+    e.create_object("CustomLevelLoader").add_component<CustomLevelLoader>();
+    build_loading_screen(e, true);
 }
 
 }  // namespace

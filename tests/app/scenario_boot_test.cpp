@@ -14,6 +14,8 @@
 #include "boot/custom_resources_manager_asset_bundles.h"
 #include "frontend/nu_loading_label.h"
 #include "platform/gui/recording_gui.h"
+#include "platform/packages/package.h"
+#include "platform/packages/package_system.h"
 #include "platform/ui/input.h"
 #include "platform/ui/text.h"
 #include "scenario_fixture.h"
@@ -182,6 +184,40 @@ TEST_F(BootTest, WithContentPackagesTheBootstrapLeavesTheNextSceneToThePackageLo
     EXPECT_TRUE(CustomResourcesManager::isInit);
     EXPECT_EQ(CustomResourcesManagerAssetBundles::nextSceneName, "menu");
     EXPECT_EQ(log_lines_with("Starts with plugins:"), 1);
+}
+
+TEST_F(BootTest, WhileAPackageIsCopiedInTheBootSceneShowsItsProgress) {
+    std::filesystem::create_directories(folder / "level");
+    std::string noise;  // a track that does not compress away, so the copy takes frames
+    for (unsigned x = 12345; noise.size() < 6000; x = x * 1103515245u + 12345u)
+        noise += "0123456789abcdef"[x >> 28];
+    std::ofstream(folder / "level" / "noise.txt", std::ios::binary) << noise;
+    const auto bundles = folder / "raw" / "AssetBundles" / "Linux";
+    const auto written = platform::write_package({folder / "level", {"scenes/menu"}}, bundles / "package");
+    std::ofstream(bundles / "info.json", std::ios::binary)
+        << "{\"size\": " << written.size << ", \"version\": 1, \"checksum\": " << written.checksum << "}";
+    auto& packages = engine.system<platform::PackageSystem>();
+    packages.set_cache_folder(folder / "cache");
+    packages.cache().set_bytes_per_poll(512);
+
+    app::start_game(engine, {.asset_bundles = true, .asset_bundles_next_scene = "menu"});
+    std::vector<std::string> progress;
+    std::string label;
+    for (int i = 0; i < 300 && scene() != "menu"; ++i) {
+        engine.step();
+        if (scene() != "SceneCustomCode") continue;
+        auto* shown_label = engine.find("Canvas/loadingLabel");
+        auto* shown_progress = engine.find("Canvas/package/progress");
+        ASSERT_TRUE(shown_label && shown_progress) << "no loading screen in the boot scene";
+        label = shown_label->get_component<platform::Text>()->text();
+        auto* p = shown_progress->get_component<platform::Text>();
+        if (p->enabled() && (progress.empty() || progress.back() != p->text())) progress.push_back(p->text());
+    }
+    EXPECT_EQ(scene(), "menu");
+    EXPECT_TRUE(label.starts_with("Loading")) << label;  // its dots grow while the copy lasts
+    ASSERT_GE(progress.size(), 3u);                      // the percent moves while the copy lasts
+    EXPECT_NE(progress.front(), progress.back());
+    EXPECT_EQ(log_lines_with("AssetBundle successfully cached:"), 1);
 }
 
 TEST_F(BootTest, OutsideTheBootSceneTheStartOpensNoSceneAndWaitingCallbacksRunOnce) {
