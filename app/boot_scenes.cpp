@@ -22,19 +22,6 @@ namespace {
 
 boot_options current_options;
 
-// A text widget of `size` pixels centred at `where` (fractions of the screen).
-Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size, int font_size) {
-    auto& o = create_ui_object(e, name, &parent);
-    auto& rt = rect_transform_of(o);
-    rt.set_anchors(where, where);
-    rt.set_size_delta(size);
-    auto& t = o.add_component<Text>();
-    t.set_font_size(font_size);
-    t.set_alignment(TextAnchor::middle_center);
-    t.set_raycast_target(false);
-    return t;
-}
-
 // The screen of a wait: the localized "Loading" with its dots and, while a content package is
 // copied in, its progress, speed and time.
 // `localized_now`: the label's text is taken at once; otherwise once the configuration (which names
@@ -51,23 +38,23 @@ void build_loading_screen(Engine& e, bool localized_now) {
     rect_transform_of(back).set_anchors({0, 0}, {1, 1});
     back.add_component<Image>().set_color({0.08f, 0.08f, 0.12f, 1});
     // the dots grow after the text, so the text stands still: laid out from the left, about centred
-    auto& label = caption(e, "loadingLabel", canvas, {0.5f, 0.5f}, {520, 90}, 60);
-    label.set_alignment(TextAnchor::middle_left);
+    auto& loading = label(e, "loadingLabel", canvas, {0.5f, 0.5f}, {520, 90}, "", 60);
+    loading.set_alignment(TextAnchor::middle_left);
     if (localized_now)
-        label.set_text(Localizator::GetString("loading"));
+        loading.set_text(Localizator::GetString("loading"));
     else
-        VoxParseJsonConfig::isParseEnd([text = Ref<Text>(label)] {
+        VoxParseJsonConfig::isParseEnd([text = Ref<Text>(loading)] {
             if (text) text->set_text(Localizator::GetString("loading"));
         });
-    rect_transform_of(label.game_object()).set_anchored_position({160, 0});
-    label.game_object().add_component<NULoadingLabel>();
+    rect_transform_of(loading.game_object()).set_anchored_position({160, 0});
+    loading.game_object().add_component<NULoadingLabel>();
 
     auto& package = create_ui_object(e, "package", &canvas);
     rect_transform_of(package).set_anchors({0, 0}, {1, 1});
     auto& view = package.add_component<package_progress>();
-    view.progress = Ref<Text>(caption(e, "progress", package, {0.5f, 0.42f}, {800, 60}, 44));
-    view.speed = Ref<Text>(caption(e, "speed", package, {0.5f, 0.38f}, {800, 50}, 36));
-    view.time = Ref<Text>(caption(e, "time", package, {0.5f, 0.345f}, {800, 50}, 36));
+    view.progress = Ref<Text>(label(e, "progress", package, {0.5f, 0.42f}, {800, 60}, "", 44));
+    view.speed = Ref<Text>(label(e, "speed", package, {0.5f, 0.38f}, {800, 50}, "", 36));
+    view.time = Ref<Text>(label(e, "time", package, {0.5f, 0.345f}, {800, 50}, "", 36));
 }
 
 // The boot scene: the bootstrap; with content packages also the loading screen, since the package

@@ -188,10 +188,14 @@ Text& text(GameObject& o, const std::string& s, int size, TextAnchor align = Tex
     return t;
 }
 
+}  // namespace
+
 Text& label(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
             const std::string& s, int font_size) {
     return text(at(e, name, parent, where, size), s, font_size);
 }
+
+namespace {
 
 // The picture content/pictures/NAME.png; when it is missing or broken (the loader has logged why),
 // a picture of `w` x `h` pixels without a texture, so layout and the panels' picture swaps still work.

@@ -18,6 +18,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/tracked.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 class core_level;
 class core_panel;
@@ -79,6 +80,11 @@ private:
 // player's swipes do, calling `step` after each move to run a frame (the catalogue follows each
 // choice a frame later). False when the scene has no carousel.
 bool move_carousel_to(platform::Engine& engine, int card, const std::function<void()>& step);
+
+// A text widget `s` of `size` pixels centred on a point of `parent` given in fractions; it never
+// takes the pointer from what lies under it.
+platform::Text& label(platform::Engine& e, const std::string& name, platform::GameObject& parent,
+                      platform::Vec2 where, platform::Vec2 size, const std::string& s, int font_size);
 
 // Builds the scene's objects into the engine's active scene.
 void build_menu_scene(platform::Engine& engine);
