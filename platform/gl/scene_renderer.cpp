@@ -322,9 +322,9 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height, const Scen
     const int view_height = std::max(1, int(std::lround(float(height) * scale)));
     const bool stretched = view_width != width || view_height != height;
     const bool offscreen = stretched || samples > 1;
-    GLint outer = 0;  // where the view ends up
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
+    GLint outer = 0;  // where the view ends up; asked only when the view is drawn elsewhere first
     if (offscreen) {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
         view_target.ensure(view_width, view_height, samples);
         glBindFramebuffer(GL_FRAMEBUFFER, view_target.framebuffer);
         stats.samples = view_target.samples;
