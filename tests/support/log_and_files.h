@@ -1,9 +1,10 @@
 #pragma once
-// Small helpers the tests share: what the engine log received, and a file's bytes.
+// Small helpers the tests share: what the engine log received, and a file's bytes read and written.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/base/log.h"
 
@@ -19,6 +20,12 @@ inline bool logged(LogLevel level, const std::string& message) {
 inline std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Writes `text` as the file's bytes, making its folder first.
+inline void write_file(const std::filesystem::path& path, std::string_view text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 }  // namespace platform::testing

@@ -13,9 +13,13 @@
 #include "platform/net/local_http_server.h"
 #include "platform/packages/package.h"
 #include "platform/packages/package_system.h"
+#include "support/log_and_files.h"
 
 namespace platform {
 namespace {
+
+using platform::testing::read_file;
+using platform::testing::write_file;
 namespace fs = std::filesystem;
 
 // A content folder, a package made of it and a cache, all under a fresh temporary folder.
@@ -26,9 +30,9 @@ protected:
         root_ = fs::temp_directory_path() / ("mr_packages_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
-        write(content() / "midi/Tundra.txt", "tempo 120\n" + std::string(3000, 'n'));
-        write(content() / "maps/state_groundTundra.txt", "RRLLRRLL");
-        write(content() / "raw/note.json", "{}");
+        write_file(content() / "midi/Tundra.txt", "tempo 120\n" + std::string(3000, 'n'));
+        write_file(content() / "maps/state_groundTundra.txt", "RRLLRRLL");
+        write_file(content() / "raw/note.json", "{}");
         written_ = write_package({content(), {"scenes/menu"}}, package());
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -36,14 +40,6 @@ protected:
     fs::path content() const { return root_ / "content"; }
     fs::path package() const { return root_ / "out/package"; }
     fs::path cache_dir() const { return root_ / "cache"; }
-    static void write(const fs::path& file, std::string_view text) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    static std::string read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     // Every regular file under the cache: a failed request must leave none.
     std::vector<fs::path> cached_files() const {
         std::vector<fs::path> files;
@@ -85,8 +81,8 @@ TEST_F(PackageCacheTest, CopiesALocalPackageWithProgressPerPollThenLoadsItFromTh
     ASSERT_TRUE(pkg);
     EXPECT_EQ(pkg->scene_paths(), std::vector<std::string>{"scenes/menu"});
     EXPECT_EQ(pkg->scene_names(), std::vector<std::string>{"menu"});
-    EXPECT_EQ(read(pkg->folder() / "maps/state_groundTundra.txt"), "RRLLRRLL");
-    EXPECT_EQ(read(pkg->folder() / "midi/Tundra.txt"), read(content() / "midi/Tundra.txt"));
+    EXPECT_EQ(read_file(pkg->folder() / "maps/state_groundTundra.txt"), "RRLLRRLL");
+    EXPECT_EQ(read_file(pkg->folder() / "midi/Tundra.txt"), read_file(content() / "midi/Tundra.txt"));
     EXPECT_FALSE(fs::exists(pkg->folder() / package_manifest_entry));
     auto entry = cache.find(package().string());
     ASSERT_TRUE(entry);
@@ -104,7 +100,7 @@ TEST_F(PackageCacheTest, CopiesALocalPackageWithProgressPerPollThenLoadsItFromTh
 }
 
 TEST_F(PackageCacheTest, DownloadsOverHttpWithProgressAsTheBytesArrive) {
-    const std::string bytes = read(package());
+    const std::string bytes = read_file(package());
     testing::LocalHttpServer server([&](const testing::SeenRequest&, testing::HttpReply& reply) {
         reply.send_head(200, bytes.size(), "application/zip");
         const std::size_t piece = bytes.size() / 4 + 1;
@@ -121,7 +117,7 @@ TEST_F(PackageCacheTest, DownloadsOverHttpWithProgressAsTheBytesArrive) {
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 1; }));
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     ASSERT_TRUE(r->package());
-    EXPECT_EQ(read(r->package()->folder() / "maps/state_groundTundra.txt"), "RRLLRRLL");
+    EXPECT_EQ(read_file(r->package()->folder() / "maps/state_groundTundra.txt"), "RRLLRRLL");
     EXPECT_EQ(cache.find(url)->version, 3);
     EXPECT_FALSE(cache.find(package().string()));  // cached by its address
     EXPECT_EQ(server.seen().size(), 1u);
@@ -140,7 +136,7 @@ TEST_F(PackageCacheTest, DownloadsOverHttpWithProgressAsTheBytesArrive) {
 TEST_F(PackageCacheTest, ACrcMismatchIsARequestErrorAndNothingIsCached) {
     for (const bool http : {false, true}) {
         SCOPED_TRACE(http ? "download" : "copy");
-        const std::string bytes = read(package());
+        const std::string bytes = read_file(package());
         testing::LocalHttpServer server([&](const testing::SeenRequest&, testing::HttpReply& reply) {
             reply.send(200, bytes, "application/zip");
         });
@@ -166,7 +162,7 @@ TEST_F(PackageCacheTest, ANewVersionIsFetchedAgainAndReplacesTheOldOne) {
     const fs::path old_entry = first->package()->folder().parent_path();
     first.reset();
 
-    write(content() / "maps/state_groundTundra.txt", "LLLL");
+    write_file(content() / "maps/state_groundTundra.txt", "LLLL");
     const auto second_written = write_package({content(), {"scenes/menu", "scenes/loading"}}, package());
     auto same_version = cache.load(package().string(), 1, 0);
     EXPECT_TRUE(same_version->from_cache());  // the version says whether it changed
@@ -176,14 +172,14 @@ TEST_F(PackageCacheTest, ANewVersionIsFetchedAgainAndReplacesTheOldOne) {
     EXPECT_FALSE(second->from_cache());
     finish(*second);
     ASSERT_TRUE(second->package()) << second->error();
-    EXPECT_EQ(read(second->package()->folder() / "maps/state_groundTundra.txt"), "LLLL");
+    EXPECT_EQ(read_file(second->package()->folder() / "maps/state_groundTundra.txt"), "LLLL");
     EXPECT_EQ(second->package()->scene_names(), (std::vector<std::string>{"menu", "loading"}));
     EXPECT_EQ(cache.find(package().string())->version, 2);
     EXPECT_FALSE(fs::exists(old_entry));
 }
 
 TEST_F(PackageCacheTest, BrokenPackagesAreRequestErrorsAndLeaveNothingBehind) {
-    const std::string bytes = read(package());
+    const std::string bytes = read_file(package());
     struct Case {
         const char* name;
         std::string bytes;
@@ -197,7 +193,7 @@ TEST_F(PackageCacheTest, BrokenPackagesAreRequestErrorsAndLeaveNothingBehind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write(root_ / "bad/package", c.bytes);
+        write_file(root_ / "bad/package", c.bytes);
         PackageCache cache(cache_dir());
         auto r = cache.load((root_ / "bad/package").string(), 1, 0);
         finish(*r);
@@ -222,7 +218,7 @@ TEST_F(PackageCacheTest, BrokenPackagesAreRequestErrorsAndLeaveNothingBehind) {
 TEST_F(PackageCacheTest, APackageIsWrittenUnderATemporaryNameAndRenamedOnlyWhenComplete) {
     // a folder left by a run that ended while copying
     fs::create_directories(cache_dir() / "0123456789abcdef/1.part-1-1/files");
-    write(cache_dir() / "0123456789abcdef/1.part-1-1/package.zip", "half");
+    write_file(cache_dir() / "0123456789abcdef/1.part-1-1/package.zip", "half");
     PackageCache cache(cache_dir());
     EXPECT_FALSE(fs::exists(cache_dir() / "0123456789abcdef/1.part-1-1"));
     cache.set_bytes_per_poll(512);
@@ -269,8 +265,8 @@ TEST_F(PackageCacheTest, TheSameFolderAlwaysMakesTheSameBytes) {
 }
 
 TEST_F(PackageCacheTest, TheEngineMountsALoadedPackageBeforeTheContentFolders) {
-    write(root_ / "shipped/maps/state_groundTundra.txt", "shipped map");
-    write(root_ / "shipped/loc.txt", "shipped loc");
+    write_file(root_ / "shipped/maps/state_groundTundra.txt", "shipped map");
+    write_file(root_ / "shipped/loc.txt", "shipped loc");
     Engine engine{std::make_unique<SimClock>(1.0 / 60.0)};
     engine.resources().add_folder(root_ / "shipped");
     auto& packages = engine.system<PackageSystem>();
