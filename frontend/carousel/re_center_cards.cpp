@@ -1,6 +1,7 @@
 #include "frontend/carousel/re_center_cards.h"
 
 #include <algorithm>
+#include <string>
 
 #include "frontend/class_localization.h"
 #include "game/core_panel.h"
@@ -16,6 +17,23 @@ namespace {
 
 ClassLocalization* localization_of(const platform::Ref<platform::Text>& text) {
     return text ? text->game_object().get_component<ClassLocalization>() : nullptr;
+}
+
+// The text shows `key` of the localization tables, in the player's language.
+void show_key(const platform::Ref<platform::Text>& text, const std::string& key) {
+    if (auto* loc = localization_of(text)) {
+        loc->set_enabled(true);
+        loc->KEY = key;
+        loc->HandlerLanguage();
+    }
+}
+
+// The text shows `plain` as it is: its localization is off, so that it cannot start later and
+// write a key's text over it.
+void show_plain(const platform::Ref<platform::Text>& text, const std::string& plain) {
+    if (!text) return;
+    if (auto* loc = localization_of(text)) loc->set_enabled(false);
+    text->set_text(plain);
 }
 
 }  // namespace
@@ -36,11 +54,7 @@ void reCenter_cards::ChangeLevel() {
     if (c < 0 || c >= static_cast<int>(_keysProgress.size())) {
         // the card for levels to come has no best result
         if (_panelProgress) _panelProgress->set_active(false);
-        if (_sceneName) {
-            // a plain text: the title's localization must not start later and write a level name
-            if (auto* loc = localization_of(_sceneName)) loc->set_enabled(false);
-            _sceneName->set_text("The unknown");
-        }
+        show_plain(_sceneName, "The unknown");
         return;
     }
     if (_panelProgress) _panelProgress->set_active(true);
@@ -51,18 +65,10 @@ void reCenter_cards::ChangeLevel() {
     }
     if (!_progressText) return;
     _progressText->set_enabled(true);
-    if (best == 0) {
-        if (auto* loc = localization_of(_progressText)) {
-            loc->set_enabled(true);
-            loc->KEY = "Play";
-            loc->HandlerLanguage();
-        }
-    } else {
-        // the percent is no localized text: its localization is off, so that it cannot start
-        // after this and write "Play" over the percent
-        if (auto* loc = localization_of(_progressText)) loc->set_enabled(false);
-        _progressText->set_text(std::to_string(best) + "%");
-    }
+    if (best == 0)
+        show_key(_progressText, "Play");
+    else
+        show_plain(_progressText, std::to_string(best) + "%");
 }
 
 void reCenter_cards::_setStateCir() {
@@ -84,13 +90,9 @@ void reCenter_cards::_setStateCir() {
             audioS->stop();
         }
     }
-    if (c >= 0 && c < static_cast<int>(_name.size())) {
-        if (auto* loc = localization_of(_sceneName)) {
-            loc->set_enabled(true);  // off while the card for levels to come was chosen
-            loc->KEY = _name[static_cast<std::size_t>(c)];
-            loc->HandlerLanguage();
-        }
-    }
+    // (its localization is off while the card for levels to come was chosen)
+    if (c >= 0 && c < static_cast<int>(_name.size()))
+        show_key(_sceneName, _name[static_cast<std::size_t>(c)]);
 }
 
 void reCenter_cards::update() {

@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -87,13 +86,7 @@ public:
     void Invoke() const {
         const auto snapshot = std::atomic_load_explicit(&entries_, std::memory_order_acquire);
         if (!snapshot) return;
-        for (const auto& e : *snapshot) {
-            try {
-                e->callback();
-            } catch (...) {
-                VoxLogger::Logger().LogException(std::current_exception());
-            }
-        }
+        for (const auto& e : *snapshot) VoxLogger::Logger().RunCatching(e->callback);
     }
     void operator()() const { Invoke(); }
 

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -69,11 +68,7 @@ public:
         if (!snapshot) return;
         for (const Entry& e : *snapshot) {
             if (!e.callback) continue;
-            try {
-                e.callback(args...);
-            } catch (...) {
-                VoxLogger::Logger().LogException(std::current_exception());
-            }
+            VoxLogger::Logger().RunCatching([&] { e.callback(args...); });
         }
     }
     void operator()(Args... args) const { Invoke(args...); }

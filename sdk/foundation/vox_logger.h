@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/log.h"
 
@@ -54,6 +55,16 @@ public:
     void LogException(const std::exception_ptr& error) const;
     void LogException(std::optional<std::string_view> description) const;
     void LogException(const char* description) const;
+    // Runs `fn`; an exception it throws goes to LogException and no further, so that the caller
+    // goes on (with the next callback of a list, the next plug-in).
+    template <class F>
+    void RunCatching(F&& fn) const {
+        try {
+            std::forward<F>(fn)();
+        } catch (...) {
+            LogException(std::current_exception());
+        }
+    }
 
     // The console's record handler: stores the record in VoxLoggerConsole::logs and collapsedLogs,
     // at most VoxLoggerConsole::lineSize of each (the oldest go first). A leading "[date time] " in

@@ -283,13 +283,8 @@ void VoxParseJsonConfig::EndInit() {
     isInit = true;
     // callbacks registered while these run see isInit and run at once
     auto waiting = std::exchange(Init, {});
-    for (auto& callback : waiting) {
-        try {
-            callback();
-        } catch (...) {
-            logger().LogException(std::current_exception());  // the plug-ins after it still start
-        }
-    }
+    // a callback that throws is logged; the plug-ins after it still start
+    for (auto& callback : waiting) logger().RunCatching(callback);
 }
 
 std::string VoxParseJsonConfig::FilePath(const std::string& fileName) {
