@@ -137,10 +137,19 @@ bool window_game::submit_frame() {
         choose_on_menu_ = false;
         choose();
     }
+    const long scene_loads = engine_.scene_loads();
     layer_->begin_frame();
     engine_.step();
     if (auto* quality = engine_.find_system<platform::QualitySettings>())
         textures_->set_texture_limit(quality->master_texture_limit());
+    // A scene opened at the end of this step has not had its first frame: its objects are not
+    // started yet, so the last picture stays up one frame more rather than show them unready (and
+    // the frame that built the scene is not also made to draw it).
+    held_ = engine_.scene_loads() != scene_loads;
+    if (held_) {
+        layer_->discard_frame();
+        return true;
+    }
     const int w = window_->drawable_width(), h = window_->drawable_height();
     renderer_->draw(engine_, w, h);
     layer_->draw_widgets(engine_);
@@ -150,9 +159,9 @@ bool window_game::submit_frame() {
 }
 
 bool window_game::present_frame() {
-    const bool screenshot_due = !options_.screenshot.empty() && !screenshot_done_ &&
+    const bool screenshot_due = !held_ && !options_.screenshot.empty() && !screenshot_done_ &&
                                 engine_.time().time - started_at_ >= options_.screenshot_after;
-    if (capture_ || screenshot_due) {
+    if (!held_ && (capture_ || screenshot_due)) {
         captured_ = window_->read_pixels();
         capture_ = false;
     }
@@ -162,7 +171,7 @@ bool window_game::present_frame() {
         if (!options_.ui_dump.empty()) ui_dump_failed_ = !write_ui_dump();
         if (options_.quit_after_screenshot) running_ = false;
     }
-    window_->swap();
+    if (!held_) window_->swap();
 
     if (options_.fps > 0) {
         // A swap that returns at once (no vsync, or a virtual display that reports it without a

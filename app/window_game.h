@@ -107,6 +107,7 @@ private:
     app::autoplay* bot_ = nullptr;
     bool sound_device_ = false;
     bool capture_ = false;
+    bool held_ = false;  // this frame drew nothing: the last picture stays up
     std::optional<platform::Texture> captured_;
     bool screenshot_done_ = false;
     bool screenshot_failed_ = false;

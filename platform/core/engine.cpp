@@ -595,6 +595,7 @@ void Engine::do_load(int index) {
     active_owned_ = std::make_unique<Scene>(registered_[static_cast<std::size_t>(index)].name, index);
     active_ = active_owned_.get();
     time_.scene_load_time = time_.time;
+    ++scene_loads_;
     {
         AwakeBatch batch(*this);
         registered_[static_cast<std::size_t>(index)].build(*this);

@@ -141,6 +141,8 @@ public:
     std::shared_ptr<AsyncOperation> load_scene_async(const std::string& name);
     std::shared_ptr<AsyncOperation> load_scene_async(int build_index);
     Scene* active_scene() const { return active_; }
+    // How many scenes have been opened so far; a step that opened one ends with a greater count.
+    long scene_loads() const { return scene_loads_; }
     Scene& persistent_scene() { return *persistent_; }
     // The open scenes: the active one first, then the one of the objects kept across scene changes.
     std::vector<Scene*> open_scenes() const { return all_scenes(); }
@@ -295,6 +297,7 @@ private:
     std::vector<std::pair<std::size_t, SceneLoaded>> scene_loaded_;
     std::size_t next_listener_ = 1;
     int pending_load_ = -1;
+    long scene_loads_ = 0;
     std::vector<PendingLoad> async_loads_;
     std::vector<std::shared_ptr<AsyncOperation>> async_ops_;
 

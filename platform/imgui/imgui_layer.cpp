@@ -182,6 +182,14 @@ void ImGuiLayer::draw_widgets(EventSystem& events) {
     painter_->paint(events, *ImGui::GetBackgroundDrawList());
 }
 
+void ImGuiLayer::discard_frame() {
+    if (!in_frame_) throw std::logic_error("ImGuiLayer::discard_frame without begin_frame");
+    ImGui::SetCurrentContext(context_);
+    gui_->set_frame_open(false);
+    in_frame_ = false;
+    ImGui::EndFrame();
+}
+
 void ImGuiLayer::end_frame() {
     if (!in_frame_) throw std::logic_error("ImGuiLayer::end_frame without begin_frame");
     ImGui::SetCurrentContext(context_);

@@ -54,6 +54,8 @@ public:
     void draw_widgets(EventSystem& events);
     // Renders this frame's draw data into the current framebuffer (after the 3D view).
     void end_frame();
+    // Ends the frame without rendering anything of it.
+    void discard_frame();
 
     FontSet& fonts();
     ImGuiGuiBackend& imgui_gui_backend();  // the same back end, with its own settings (pictures)

@@ -10,6 +10,8 @@
 #include "platform/base/settings.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/ui_dump.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/analytics/statlane_menu.h"
@@ -24,6 +26,19 @@ namespace {
 using window_testing::GameObject;
 using window_testing::Texture;
 using WindowGame = window_testing::WindowFixture<scenario::ScenarioTest>;
+
+// A full-screen picture that is blue until its first frame makes it green.
+struct GreenOnStart : platform::ComponentOf<GreenOnStart> {
+    void start() override { game_object().get_component<platform::Image>()->set_color({0, 1, 0, 1}); }
+};
+// Asks for the probe scene during a frame, as a scene loader does.
+struct OpensProbe : platform::ComponentOf<OpensProbe> {
+    void update() override {
+        if (!asked) engine().load_scene("probe");
+        asked = true;
+    }
+    bool asked = false;
+};
 
 TEST_F(WindowGame, AMouseChoosesTheCardTheBotPlaysItAndTheScreenshotsShowIt) {
     // card 2 (Summer): turns on tiles 4, 8 and 12, the finish in view from tile 16
@@ -345,6 +360,36 @@ TEST_F(WindowGame, TurningTheWindowToLandscapeLaysTheMenuOutForIt) {
         }
         EXPECT_LE(seen.size(), 2u) << "a neighbouring card shows at x = " << x;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowGame, AScenesObjectsAreNotDrawnBeforeTheirFirstFrame) {
+    open_window(false);
+    engine.register_scene("probe", [](platform::Engine& e) {
+        auto& canvas = platform::create_ui_object(e, "Canvas");
+        canvas.add_component<platform::Canvas>();
+        auto& back = platform::create_ui_object(e, "back", &canvas);
+        platform::rect_transform_of(back).set_anchors({0, 0}, {1, 1});
+        back.add_component<platform::Image>().set_color({0, 0, 1, 1});
+        back.add_component<GreenOnStart>();
+    });
+    frames(3);
+    engine.create_object("opener").add_component<OpensProbe>();
+    int green = 0;
+    for (int i = 0; i < 4; ++i) {
+        game->capture_next_frame();
+        ASSERT_TRUE(game->frame());
+        if (!game->captured()) continue;
+        const auto& shot = *game->captured();
+        const auto* c = pixel(shot, shot.width / 2, shot.height / 2);
+        EXPECT_FALSE(c[2] > 200 && c[1] < 50) << "frame " << i << " showed the probe before its start";
+        if (c[1] > 200 && c[2] < 50) ++green;
+    }
+    EXPECT_EQ(engine.active_scene()->name(), "probe");
+    EXPECT_GE(green, 2);
 }
 
 }  // namespace
