@@ -182,19 +182,19 @@ void ImGuiLayer::draw_widgets(EventSystem& events) {
     painter_->paint(events, *ImGui::GetBackgroundDrawList());
 }
 
-void ImGuiLayer::discard_frame() {
-    if (!in_frame_) throw std::logic_error("ImGuiLayer::discard_frame without begin_frame");
-    ImGui::SetCurrentContext(context_);
-    gui_->set_frame_open(false);
-    in_frame_ = false;
-    ImGui::EndFrame();
-}
+void ImGuiLayer::discard_frame() { close_frame(false); }
 
-void ImGuiLayer::end_frame() {
-    if (!in_frame_) throw std::logic_error("ImGuiLayer::end_frame without begin_frame");
+void ImGuiLayer::end_frame() { close_frame(true); }
+
+void ImGuiLayer::close_frame(bool render) {
+    if (!in_frame_) throw std::logic_error("ImGuiLayer: a frame ended without begin_frame");
     ImGui::SetCurrentContext(context_);
     gui_->set_frame_open(false);
     in_frame_ = false;
+    if (!render) {
+        ImGui::EndFrame();
+        return;
+    }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -63,6 +63,7 @@ public:
     bool in_frame() const { return in_frame_; }
 
 private:
+    void close_frame(bool render);
     // SDL's event coordinates are window points; everything here is in the window's screen pixels.
     void take_pointer(int x, int y);
 
