@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -385,28 +386,57 @@ private:
     std::string builder_;
 };
 
+// The writer's text, written through a cursor into room made in large steps, so that the many
+// short pieces of a large document (keys, separators, small numbers) cost no bookkeeping each.
+class TextOut {
+public:
+    TextOut() { text_.resize(VoxJSON::BUILDER_CAPACITY); }
+    // Room for `n` more characters at the cursor; written, they are kept by `advance_to`.
+    char* room(std::size_t n) {
+        if (text_.size() - used_ < n) text_.resize(std::max(text_.size() * 2, used_ + n));
+        return text_.data() + used_;
+    }
+    void advance_to(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    void put(std::string_view piece) {
+        char* at = room(piece.size());
+        std::memcpy(at, piece.data(), piece.size());
+        used_ += piece.size();
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++used_;
+    }
+    std::string take() && {
+        text_.resize(used_);
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    std::size_t used_ = 0;
+};
+
 // Shortest text that reads back as the same double, fixed-point for decimal exponents from -5
 // (exclusive) up to 15 (exclusive) and scientific otherwise ("1E+15", "1E-05"), as the invariant
-// culture's general form writes it.
-void append_number(std::string& out, double d) {
+// culture's general form writes it. The shortest digits of a double at or above 1e-4 never read
+// as less (they read back as that double), so the magnitude alone chooses the form.
+void append_number(TextOut& out, double d) {
     char buf[64];
     // Whole numbers below 1e15 (ids, counts, times) are their digits; skip the general search.
     if (d > -1e15 && d < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d))) {
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(d));
-        out.append(buf, r.ptr);
+        out.put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+        return;
+    }
+    const double magnitude = std::fabs(d);
+    if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15)) {
+        auto fixed = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+        out.put(std::string_view(buf, static_cast<std::size_t>(fixed.ptr - buf)));
         return;
     }
     auto sci = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    char* e = std::find(buf, sci.ptr, 'e');
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), sci.ptr, exponent);
-    if (exponent > -5 && exponent < 15) {
-        auto fixed = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-        out.append(buf, fixed.ptr);
-    } else {
-        *e = 'E';
-        out.append(buf, sci.ptr);
-    }
+    *std::find(buf, sci.ptr, 'e') = 'E';
+    out.put(std::string_view(buf, static_cast<std::size_t>(sci.ptr - buf)));
 }
 
 // The escape letter of each character the writer escapes; 0 for the rest.
@@ -422,58 +452,62 @@ constexpr std::array<char, 256> ESCAPES = [] {
     return t;
 }();
 
-void append_string(std::string& out, const std::string& text) {
-    out += '"';
-    const char* p = text.data();
-    const char* end = p + text.size();
-    const char* run = p;  // start of the characters copied as they are
-    for (; p < end; ++p) {
-        char letter = ESCAPES[static_cast<unsigned char>(*p)];
-        if (!letter) continue;
-        out.append(run, p);
-        const char escape[2] = {'\\', letter};
-        out.append(escape, 2);
-        run = p + 1;
+void append_string(TextOut& out, const std::string& text) {
+    // at most two characters each, and the quotes
+    char* at = out.room(text.size() * 2 + 2);
+    *at++ = '"';
+    for (const char c : text) {
+        const char letter = ESCAPES[static_cast<unsigned char>(c)];
+        if (letter) {
+            *at++ = '\\';
+            *at++ = letter;
+        } else {
+            *at++ = c;
+        }
     }
-    out.append(run, end);
-    out += '"';
+    *at++ = '"';
+    out.advance_to(at);
 }
 
 // `depth` counts the arrays and objects around the value, as the decoder does.
-bool encode(std::string& out, const Value& value, int depth) {
+bool encode(TextOut& out, const Value& value, int depth) {
     if ((value.is_array() || value.is_object()) && depth >= MAX_DEPTH) return false;
     return std::visit(
         [&](const auto& v) -> bool {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::monostate>) {
-                out += "null";
+                out.put("null");
             } else if constexpr (std::is_same_v<T, bool>) {
-                out += v ? "true" : "false";
+                out.put(v ? std::string_view("true") : std::string_view("false"));
             } else if constexpr (std::is_same_v<T, double>) {
                 if (!std::isfinite(v)) return false;  // JSON has no text for these
                 append_number(out, v);
             } else if constexpr (std::is_same_v<T, std::string>) {
                 append_string(out, v);
             } else if constexpr (std::is_same_v<T, Array>) {
-                out += '[';
+                out.put('[');
                 bool first = true;
                 for (const Value& element : v) {
-                    if (!first) out += ", ";
+                    if (!first) out.put(", ");
                     first = false;
                     if (!encode(out, element, depth + 1)) return false;
                 }
-                out += ']';
+                out.put(']');
             } else if constexpr (std::is_same_v<T, Object>) {
-                out += '{';
+                out.put('{');
                 bool first = true;
-                for (const auto& [key, element] : v) {
-                    if (!first) out += ", ";
+                for (auto it = v.begin(); it != v.end(); ++it) {
+                    // the table's members lie scattered in memory: ask for the next one's while
+                    // this one is written, as its address is already at hand
+                    if (auto next = std::next(it); next != v.end()) __builtin_prefetch(&*next);
+                    const auto& [key, element] = *it;
+                    if (!first) out.put(", ");
                     first = false;
                     append_string(out, key);
-                    out += ':';
+                    out.put(':');
                     if (!encode(out, element, depth + 1)) return false;
                 }
-                out += '}';
+                out.put('}');
             } else {
                 return false;  // Opaque: an object of the program has no JSON text
             }
@@ -500,8 +534,7 @@ std::optional<VoxJSON::Value> VoxJSON::JsonDecode(std::string_view json, bool& s
 }
 
 std::optional<std::string> VoxJSON::JsonEncode(const Value& value) {
-    std::string out;
-    out.reserve(BUILDER_CAPACITY);
+    TextOut out;
     if (!encode(out, value, 0)) return std::nullopt;
-    return out;
+    return std::move(out).take();
 }

@@ -221,6 +221,12 @@ TEST(VoxJSON, EncodeCases) {
         {0.0001, "0.0001"},
         {0.00001, "1E-05"},
         {-0.0, "-0"},
+        // The forms meet where the shortest digits' exponent changes, on both signs.
+        {std::nextafter(0.0001, 0.0), "9.999999999999999E-05"},
+        {-0.0001, "-0.0001"},
+        {-0.00001, "-1E-05"},
+        {std::nextafter(1e15, 0.0), "999999999999999.9"},
+        {-1e15, "-1E+15"},
         // Values without a JSON text.
         {VoxJSONValue::Opaque{std::make_shared<int>(3)}, std::nullopt},
         {Array{1, Object{{"o", VoxJSONValue::Opaque{}}}}, std::nullopt},
