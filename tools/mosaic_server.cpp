@@ -1,22 +1,18 @@
 // mosaic-server [--folder DIR] [--port N] [--host H] [--time T] [--fault PATH=FAULT]...: the
 // development server of the remote configuration, the connection check, the world clock and the
 // share files (see tools/server/dev_server.h for its paths, faults and control paths).
+#include <pthread.h>
 #include <CLI/CLI.hpp>
+
 #include <csignal>
 #include <iostream>
+#include <thread>
 
 #include "tools/server/dev_server.h"
 
 #ifndef MR_SERVER_SITE
 #define MR_SERVER_SITE "site"
 #endif
-
-namespace {
-mosaic_server::DevServer* running = nullptr;
-void on_signal(int) {
-    if (running) running->stop();
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{
@@ -64,6 +60,13 @@ int main(int argc, char** argv) {
     }
 
     std::signal(SIGPIPE, SIG_IGN);
+    // SIGINT and SIGTERM reach one thread of ours, which stops the server outside any signal
+    // handler; every other thread (the server's workers too) is started with them blocked.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     mosaic_server::DevServer server(options);
     const int port = server.bind();
     if (port < 0) {
@@ -71,10 +74,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "listening on http://" << options.host << ":" << port << std::endl;
-    running = &server;
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stop_signals, &signal);
+        server.stop();
+    });
     server.run();
-    running = nullptr;
+    // run() also ends when listening fails; the stopper is then let go by a signal of our own
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     return 0;
 }

@@ -82,6 +82,11 @@ std::string huge_json(std::size_t bytes) {
     return head + std::string(bytes > frame ? bytes - frame : 0, 'x') + tail;
 }
 
+// httplib puts the connection's addresses among the request's headers; the client sent none of them.
+bool is_added_header(const std::string& name) {
+    return name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "REMOTE_ADDR" || name == "REMOTE_PORT";
+}
+
 }  // namespace
 
 std::optional<Fault> Fault::parse(std::string_view text, std::string& error) {
@@ -172,6 +177,11 @@ DevServer::DevServer(Options options)
     : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
     // answers that wait (delay, hang) each hold a worker: keep plenty
     server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // SO_REUSEADDR only: with SO_REUSEPORT a second server on the same port would share its requests
+    server_->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     auto text_file = [this](const char* name, const char* type, std::string fallback) {
         return [this, name, type, fallback] {
             auto text = read_text(options_.folder / name);
@@ -278,7 +288,8 @@ void DevServer::serve(const httplib::Request& req, httplib::Response& res,
         SeenRequest seen{req.method, req.path, {}, {}, req.body};
         const auto q = req.target.find('?');
         if (q != std::string::npos) seen.query = req.target.substr(q + 1);
-        for (const auto& [name, value] : req.headers) seen.headers.emplace_back(name, value);
+        for (const auto& [name, value] : req.headers)
+            if (!is_added_header(name)) seen.headers.emplace_back(name, value);
         seen_[req.path] = std::move(seen);
         if (const auto it = options_.faults.find(req.path); it != options_.faults.end()) fault = it->second;
     }
