@@ -76,6 +76,20 @@ TEST_F(GCCTest, FirstRunWithoutAServerStoresThePackagedDefault) {
     EXPECT_TRUE(GCCStaticData::one_call);
 }
 
+TEST_F(GCCTest, BrokenPackagedDefaultEndsAFailedFirstStepBeforeAnythingIsStored) {
+    app_config(kNowhere);
+    platform::testing::write_file(dir / "content" / "raw" / "default_storage_config.json", "{\"offers\": ");
+    GCCconfigsHandler::GCCConfigs();
+    EXPECT_TRUE(logged(LogLevel::error, "default_storage_config.json is not a JSON object"));
+    EXPECT_FALSE(engine->prefs().has_key(GCCconfigsHandler::STORAGE_KEY));
+    EXPECT_FALSE(GCCStaticData::one_call);
+    EXPECT_FALSE(init_balancer());
+    // the next call tries again, request included
+    app_config(server->url());
+    GCCconfigsHandler::GCCConfigs();
+    EXPECT_EQ(stored(), document({{"offers", "2"}, {"balancer", "2"}}));
+}
+
 // A later run whose request fails: the configuration of the earlier run is written back unaltered.
 TEST_F(GCCTest, FailedRequestOfALaterRunKeepsTheStoredConfiguration) {
     GCCconfigsHandler::GCCConfigs();
