@@ -22,7 +22,7 @@ std::string ToAscii(const std::string& text) {
             ++i;
             continue;
         }
-        const std::size_t length = ch >= 0xF0 && ch < 0xF8 ? 4 : ch >= 0xE0 ? 3 : ch >= 0xC2 ? 2 : 1;
+        const std::size_t length = ch >= 0xF8 ? 1 : ch >= 0xF0 ? 4 : ch >= 0xE0 ? 3 : ch >= 0xC2 ? 2 : 1;
         std::size_t n = 1;
         while (n < length && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
             ++n;

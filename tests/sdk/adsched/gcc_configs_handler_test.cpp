@@ -229,5 +229,18 @@ TEST_F(GCCTest, SilentServerIsCutAtTenSecondsAndTheStoredConfigurationStays) {
     EXPECT_TRUE(GCCStaticData::one_call);
 }
 
+TEST(GCCRequestBody, IsAsciiWithOneQuestionMarkPerCharacterOutsideIt) {
+    struct Case {
+        const char* options;
+        const char* sent;
+    };
+    for (const Case& c : {Case{"[]", "[]"}, Case{"[\"é\"]", "[\"?\"]"}, Case{"[\"🎵x\"]", "[\"?x\"]"},
+                          Case{"[\"\xff\xfe\"]", "[\"??\"]"}, Case{"[\"\xe2\x82", "[\"??"}}) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(GCCconfigsHandler::RequestBody("test", "id", c.options),
+                  std::string("{\"mode\": \"test\",\"uid\": \"id\", \"configs\":") + c.sent + "}");
+    }
+}
+
 }  // namespace
 }  // namespace gcc_test
