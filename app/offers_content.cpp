@@ -2,6 +2,7 @@
 
 #include "frontend/carousel/block_view.h"
 #include "frontend/carousel/re_center_cards.h"
+#include "frontend/localizator.h"
 #include "frontend/localize_ui_text.h"
 #include "game/core_panel.h"
 #include "platform/ui/button.h"
@@ -62,6 +63,19 @@ Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where
     return t;
 }
 
+// On a window's root: the copy of a template puts its captions in the device's language as it is
+// made, so the window never shows its keys in the frame in which it opens.
+class window_captions : public ComponentOf<window_captions> {
+public:
+    void awake() override {
+        if (!Localizator::isInited) Localizator::Init();
+        for (auto* caption : game_object().get_components_in_children<LocalizeUIText>(true)) {
+            caption->text = caption->game_object().get_component<Text>();  // it takes it when it wakes, later
+            caption->localize();
+        }
+    }
+};
+
 // The offer's own part: its action chooses the offered level's card when the menu shows.
 class level_offer : public ComponentOf<level_offer> {
 public:
@@ -77,6 +91,7 @@ public:
 // closes with it; while the ad loads the player sees a dimmed screen with a note.
 GameObject& native_ad_template(Engine& e, GameObject& parent, const InterstitialDataPtr& data) {
     auto& w = cover(e, native_ad_window_id, parent);
+    w.add_component<window_captions>();
     auto& dim = cover(e, "dim", w);
     auto& dim_image = dim.add_component<Image>();
     dim_image.set_color({0, 0, 0, 0.35f});
@@ -90,6 +105,7 @@ GameObject& native_ad_template(Engine& e, GameObject& parent, const Interstitial
 // configuration's button texts) and a close button; both start the offer's cool-down.
 GameObject& level_offer_template(Engine& e, GameObject& parent, const InterstitialDataPtr& data) {
     auto& w = cover(e, level_offer_window_id, parent);
+    w.add_component<window_captions>();
     auto& back = w.add_component<Image>();
     back.set_color({0, 0, 0, 0.8f});  // the game stands still behind it and takes no taps
     w.add_component<AdsEnableBlock>();
@@ -153,8 +169,6 @@ GameObject& make_offers(Engine& e) {
     root.add_component<InterstitialManager>();
     root.add_component<InterstitialContainer>().interstitialDatas = records;
     root.add_component<OfferAnalytics>();
-    cover(e, "windows", root).add_component<InterstitialWindowController>();
-
     // the overlay of delayed marks: a dimmed screen that takes every tap for a moment
     auto& block = cover(e, "block", root);
     block.add_component<BlockManager>().duration = pause_menu_mark_delay + 0.5f;
@@ -163,6 +177,8 @@ GameObject& make_offers(Engine& e) {
     caption(e, "wait", view, {0.5f, 0.5f}, {900, 120}, "one moment", 56);
     view.set_active(false);
     block.add_component<BlockView>().view = &view;
+    // the windows above the overlay: a window a delayed mark opens takes the taps at once
+    cover(e, "windows", root).add_component<InterstitialWindowController>();
     return root;
 }
 

@@ -15,6 +15,7 @@
 #include "app/ad_screen.h"
 #include "app/analytics_record.h"
 #include "app/level_runner.h"
+#include "app/offers_content.h"
 #include "boot/custom_resources_manager.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
@@ -90,13 +91,14 @@ protected:
     }
 
     // The plug-ins as the program has them: made by the bootstrap (here outside the boot scene, so
-    // it opens no scene of its own), with the program's ad cover.
+    // it opens no scene of its own), with the program's ad cover and interstitial scheduler.
     void start_plugins() {
         auto& boot = engine.create_object("CustomResourcesManager").add_component<CustomResourcesManager>();
         if (boot_switches) boot_switches(boot);
         auto& cover = engine.create_object("AdScreen");
         engine.dont_destroy_on_load(cover);
         cover.add_component<app::AdScreen>();
+        app::make_offers(engine);
         // the configuration is read and the plug-ins are created over the first frames
         for (int i = 0; i < 60 && !CustomResourcesManager::isInit; ++i) engine.step();
     }
