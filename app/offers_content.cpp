@@ -164,7 +164,7 @@ GameObject& make_offers(Engine& e) {
     }
 
     auto& source = root.add_component<AcsInfoManager>();
-    source.local = true;
+    source.local = false;  // the configuration server's answer, else the stored one, else the shipped file
     source.interstitialData = records;
     root.add_component<InterstitialManager>();
     root.add_component<InterstitialContainer>().interstitialDatas = records;

@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/net/web_request.h"
 #include "sdk/adsched/acs_parsers.h"
+#include "sdk/adsched/gcc_configs_handler.h"
 
 using platform::JsonNode;
 
@@ -22,8 +23,8 @@ void AcsInfoManager::GccParse() {
     if (IsInitialized) return;
     if (local) {
         GetLocalConfig();
-    } else if (ConfigurationStep) {
-        ConfigurationStep();
+    } else {
+        GCCconfigsHandler::GCCConfigs();
     }
     const std::string stored = engine().prefs().get_string(DEFAULT_STORAGE_CONFIGS, "");
     if (!stored.empty()) {

@@ -2,7 +2,6 @@
 // The sources of the scheduler's cycles and start interstitials: an abstract component, a local one
 // configured in the scene, and AcsInfoManager, which fills the model from the "offers" block of the
 // stored remote configuration once per process.
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,10 +49,6 @@ public:
     std::vector<StartInterstitialData> startInterstitialData;
     std::vector<std::int32_t> NumberOfCycle;
     std::vector<std::int32_t> NumberOfStartInterstitial;
-
-    // The remote configuration step (it stores its answer under "default_storage_configs"); the
-    // configuration client sets it. Without it only the stored configuration is read.
-    static inline std::function<void()> ConfigurationStep;
 
     static inline std::string OffersVersion;
     static inline bool IsInitialized = false;

@@ -3,8 +3,8 @@
 #include "frontend/text_case.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
-#include "sdk/adsched/acs_info_manager.h"
 #include "sdk/adsched/acs_parsers.h"
+#include "sdk/adsched/gcc_configs_handler.h"
 
 using platform::JsonNode;
 
@@ -26,15 +26,13 @@ std::string CustomDataParser::GetElement() {
 }
 
 void AcsParseData::InitData() {
-    auto* engine = platform::Engine::current();
-    const std::string stored = engine ? engine->prefs().get_string("default_storage_configs", "") : "";
-    if ((stored.empty() || stored == "error") && AcsInfoManager::ConfigurationStep)
-        AcsInfoManager::ConfigurationStep();
+    const std::string& loaded = GCCconfigsHandler::default_storage_configs_load;
+    if (loaded.empty() || loaded == "error") GCCconfigsHandler::GCCConfigs();
 }
 
 void AcsParseData::InitJson(const std::string& path) {
     InitData();
-    current_ = Walk(AcsStoredConfiguration(), path);
+    current_ = Walk(GCCconfigsHandler::jsonNode, path);
 }
 
 JsonNode AcsParseData::GetElementData(const std::string& path) {

@@ -2,6 +2,7 @@
 // For tests and benchmarks that start the program more than once in a process: the scheduler's
 // process-wide state as a fresh start has it.
 #include "sdk/adsched/acs_info_manager.h"
+#include "sdk/adsched/gcc_configs_handler.h"
 #include "sdk/adsched/interstitial_buttons.h"
 #include "sdk/adsched/interstitial_event_manager.h"
 #include "sdk/adsched/interstitial_manager.h"
@@ -17,4 +18,5 @@ inline void ResetAdschedStaticsForTests() {
     BlockManager::ResetForTests();
     InterstitialContainer::ResetForTests();
     OfferAnalytics::ResetForTests();
+    GCCconfigsHandler::ResetForTests();
 }

@@ -86,6 +86,12 @@ protected:
         engine.prefs().open(folder / "prefs.sqlite3");
         engine.system<platform::AudioSystem>();
         engine.resources().add_folder(folder);
+        // no configuration server: the scheduler takes the shipped configuration, as on a first
+        // run without a connection (a server someone runs on the shipped address changes nothing)
+        std::filesystem::create_directories(folder / "raw");
+        std::ofstream(folder / "raw/app_config.json")
+            << R"({"acs": {"options": [{"provider": "offers"}, {"provider": "balancer"}],)"
+            << R"( "main_acs_domain": "http://127.0.0.1:1"}})";
         record = &app::record_analytics();
         if (plugins) start_plugins();
     }

@@ -81,10 +81,12 @@ TEST(OfferButtonTextParser, TheLanguageOrEnglishOrNothing) {
 // The whole reading of a stored configuration by the scheduler's source.
 class AcsInfoManagerTest : public AdschedTest {
 protected:
-    AcsInfoManager& source(const std::string& stored) {
-        engine.prefs().set_string("default_storage_configs", stored);
+    // The source reading `shipped` as the game's packaged configuration.
+    AcsInfoManager& source(const std::string& shipped) {
+        platform::testing::write_file(folder / "raw/default_storage_config.json", shipped);
         auto& o = engine.create_object("Scheduler");
         auto& m = o.add_component<AcsInfoManager>();
+        m.local = true;
         for (const char* id : {"c0", "c1", "s0"}) {
             auto d = std::make_shared<InterstitialData>();
             d->id = id;
@@ -114,7 +116,8 @@ TEST_F(AcsInfoManagerTest, SessionsSelectTheirVersionsInOrder) {
 }
 
 TEST_F(AcsInfoManagerTest, ABrokenOrMissingConfigurationLeavesTheSceneDefaults) {
-    for (const char* stored : {"{not json", R"({"offers": {"version": "3"}})", R"({"other": {}})", ""}) {
+    for (const char* stored :
+         {"{not json", R"({"offers": {"version": "3"}})", R"({"other": {}})", "", "[]"}) {
         AcsInfoManager::ResetForTests();
         auto& m = source(stored);
         EXPECT_TRUE(m.GetInterstitialCycles().empty()) << stored;
@@ -124,16 +127,17 @@ TEST_F(AcsInfoManagerTest, ABrokenOrMissingConfigurationLeavesTheSceneDefaults) 
 }
 
 TEST_F(AcsInfoManagerTest, TheLocalSourceStoresTheShippedFile) {
-    platform::testing::write_file(
-        folder / "raw/default_storage_config.json",
-        R"({"offers": {"config": {"Cycles": [["c0"]], "InterstitialOnSessions": [{"Cycles": 0}]}}})");
-    auto& m = source("");
-    m.local = true;
+    auto& m =
+        source(R"({"offers": {"config": {"Cycles": [["c0"]], "InterstitialOnSessions": [{"Cycles": 0}]}}})");
     EXPECT_EQ(m.GetInterstitialCycles().size(), 1u);
     EXPECT_THAT(engine.prefs().get_string("default_storage_configs"), ::testing::HasSubstr("\"Cycles\""));
 }
 
 TEST_F(AcsInfoManagerTest, PathReadersWalkUnderTheOffersConfig) {
+    // no server answers: the configuration step stores the packaged file of a first run
+    platform::testing::write_file(
+        folder / "raw/app_config.json",
+        R"({"acs": {"options": [{"provider": "offers"}], "main_acs_domain": "http://127.0.0.1:1"}})");
     source(R"({"offers": {"config": {"Cross": {"Mode": " 'CROSS' ", "Wait": 2, "On": true}}}})");
     EXPECT_EQ(AcsParseData::GetElement("Cross/Mode"), "CROSS");
     EXPECT_EQ(AcsParseData::GetElement("Cross/Missing/Deeper"), "");
