@@ -2,6 +2,7 @@
 
 #include "app/ad_screen.h"
 #include "app/menu_scene.h"
+#include "app/offers_content.h"
 #include "boot/custom_level_loader.h"
 #include "boot/custom_resources_manager.h"
 #include "boot/custom_resources_manager_asset_bundles.h"
@@ -89,6 +90,7 @@ void start_game(Engine& engine, const boot_options& options) {
         engine.dont_destroy_on_load(cover);
         cover.add_component<AdScreen>();
     }
+    make_offers(engine);
     engine.load_scene(0);
 }
 

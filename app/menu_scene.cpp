@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/level_looks.h"
+#include "app/offers_content.h"
 #include "frontend/alert_panel.h"
 #include "frontend/bh_music_value_bar.h"
 #include "frontend/bh_sound_value_bar.h"
@@ -486,6 +487,9 @@ void build_menu_scene(Engine& e) {
     user_look.set_mesh(Mesh::sphere());
     user_look.set_shared_material(Material::make("_user", ShaderKind::lit, {1, 1, 1, 1}));
 
+    // the interstitial scheduler, when the boot scene did not make it (a menu opened alone)
+    make_offers(e);
+
     // --- interface
     auto& canvas_object = create_ui_object(e, "Canvas");
     canvas_object.add_component<Canvas>();
@@ -613,7 +617,9 @@ void build_menu_scene(Engine& e) {
     auto& pause_home =
         button(e, "homeBtn", pause, {0.7f, 0.45f}, {300, 150}, "home", panel, &core_panel::homeBtn);
     icon(e, pause_home.game_object(), "home", {0.14f, 0.5f}, 64);
-    button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "menu", panel, &core_panel::openPanelMenu);
+    auto& pause_menu =
+        button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "menu", panel, &core_panel::openPanelMenu);
+    mark_button(pause_menu.game_object(), mark_pause_menu, pause_menu_mark_delay);
     auto& pause_volume = slider(e, "_sliderVolPause", pause, {0.5f, 0.25f}, {700, 60});
     pause_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(false); });
     slider_icon(e, pause_volume, "volume");
@@ -634,6 +640,7 @@ void build_menu_scene(Engine& e) {
     auto& sound_bar = slider(e, "soundBar", settings, {0.5f, 0.35f}, {700, 60});
     sound_bar.game_object().add_component<BHSoundValueBar>().bar = &sound_bar;
     slider_icon(e, sound_bar, "sound");
+    place_button(e, settings, {0.5f, 0.25f});
     button(e, "closeSettingsBtn", settings, {0.5f, 0.15f}, {400, 140}, "close", panel,
            [](core_panel& p) { p.openSettings(false); });
     settings.set_active(false);
@@ -650,6 +657,8 @@ void build_menu_scene(Engine& e) {
         button(e, "replayBtn", normal, {0.3f, 0.3f}, {300, 150}, "replay", panel, &core_panel::replayGame);
     icon(e, end_replay.game_object(), "replay", {0.14f, 0.5f}, 64);
     auto& home = button(e, "homeBtn", normal, {0.7f, 0.3f}, {300, 150}, "home", panel, &core_panel::homeBtn);
+    mark_button(end_replay.game_object(), mark_end_replay);
+    mark_button(home.game_object(), mark_end_home);
     auto& reward = button(e, "_btnRewardVideo", normal, {0.5f, 0.15f}, {500, 150}, "continue", panel,
                           &core_panel::_showReward);
     // inside the button's edge while it wobbles

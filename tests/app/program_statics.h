@@ -8,6 +8,7 @@
 #include "boot/custom_resources_manager_asset_bundles.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
+#include "sdk/adsched/adsched_statics.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/analytics/native_bridge.h"
 #include "sdk/events/ad.h"
@@ -30,6 +31,7 @@ inline void reset_program_statics() {
     CustomResourcesManager::ResetForTests();
     CustomLevelLoader::ResetForTests();
     CustomResourcesManagerAssetBundles::ResetForTests();
+    ResetAdschedStaticsForTests();
     reCenter_cards::_currentScene = 0;
     core_panel::_setLevel = false;
     core_panel::_setVibrate = false;
