@@ -381,4 +381,30 @@ TEST_F(JvmBootTest, TheHostHearsTheScenesOfTheStartInOrderAndThePluginsStartOnce
               static_cast<int>(VoxEvents::VoxEvents::AD_LISTENER_KINDS.size()));
 }
 
+// The analytics session as the host's service records it: "InitBalance" and "StartSession" once
+// the plug-in has loaded, "EndSession" when the application ends.
+TEST_F(JvmBootTest, TheHostRecordsTheAnalyticsSessionFromTheStartToTheQuit) {
+    auto log_event = [](const std::string& name) {
+        return R"("method": "generateLogEvent", "args": [")" + name + R"("]})";
+    };
+    auto record = [] { return generator().call_static_string("record", "()Ljava/lang/String;"); };
+    start();
+    engine.run_frames(3);
+    ASSERT_EQ(engine.find_all("AnaliticsBridge").size(), 1u);
+    std::string seen = record();
+    const auto init = seen.find(log_event("InitBalance"));
+    const auto session = seen.find(log_event("StartSession"));
+    ASSERT_NE(init, std::string::npos) << seen;
+    ASSERT_NE(session, std::string::npos) << seen;
+    EXPECT_LT(init, session);
+    EXPECT_EQ(seen.find(log_event("InitBalance"), init + 1), std::string::npos);  // one bridge, once
+    EXPECT_EQ(seen.find(log_event("EndSession")), std::string::npos);
+
+    engine.quit_application();  // as the engine does when the program ends
+    seen = record();
+    const auto end = seen.find(log_event("EndSession"));
+    ASSERT_NE(end, std::string::npos) << seen;
+    EXPECT_GT(end, session);
+}
+
 }  // namespace
