@@ -211,6 +211,7 @@ TEST(Device, NamesRoundTrip) {
 
 // A person tries flight mode with MR_REACHABILITY=none (or --offline); a value set by code wins.
 TEST(Device, TheReachabilitySettingPosesAsFlightModeOrANetwork) {
+    Log::instance().set_echo_to_stderr(false);
     Device d(probe_with({}));
     settings::set("reachability", "none");
     EXPECT_EQ(d.reachability(), NetworkReachability::not_reachable);
