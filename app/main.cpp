@@ -123,7 +123,11 @@ int main(int argc, char** argv) {
     cli.add_flag(
         "--no-vsync", [&](std::int64_t) { window.window.vsync = false; },
         "in the window: do not wait for the display's refresh (frames paced to --fps)");
+    bool offline = false;
+    cli.add_flag("--offline", offline,
+                 "pose as a device in flight mode: no network reachable (as MR_REACHABILITY=none)");
     CLI11_PARSE(cli, argc, argv);
+    if (offline) platform::settings::set("reachability", "none");
     boot.asset_bundles = cli.count("--asset-bundles") > 0;
     run.seconds = seconds;
     if (demo) headless = true;                                    // the demo has no window

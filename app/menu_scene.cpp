@@ -7,6 +7,8 @@
 
 #include "app/level_looks.h"
 #include "app/offers_content.h"
+#include "app/no_internet_banner.h"
+#include "boot/button_internet_check.h"
 #include "frontend/alert_panel.h"
 #include "frontend/bh_music_value_bar.h"
 #include "frontend/bh_sound_value_bar.h"
@@ -661,6 +663,7 @@ void build_menu_scene(Engine& e) {
     mark_button(home.game_object(), mark_end_home);
     auto& reward = button(e, "_btnRewardVideo", normal, {0.5f, 0.15f}, {500, 150}, "continue", panel,
                           &core_panel::_showReward);
+    reward.game_object().add_component<ButtonInternetCheck>();  // the video needs the network
     // inside the button's edge while it wobbles
     auto& reward_icon = at(e, "_iconRwewardAfterDie", reward.game_object(), {0.13f, 0.5f}, {100, 100});
     auto& reward_picture = image(reward_icon, {0.16f, 0.18f, 0.24f, 1});
@@ -718,6 +721,8 @@ void build_menu_scene(Engine& e) {
     image(spinner, {1, 1, 1, 0.5f}).set_raycast_target(false);
     spinner.add_component<rotateLoad>()._delta = 0.05f;
     spinner.set_active(false);
+
+    build_no_internet_banner(e, canvas_object);
 
     // the ad mute lives across scenes
     e.create_object("pauseScript").add_component<pauseScript>();

@@ -7,7 +7,6 @@
 #include "sdk/adsched/interstitial_event_manager.h"
 #include "sdk/adsched/interstitial_manager.h"
 #include "sdk/adsched/marks.h"
-#include "sdk/adsched/offer_analytics.h"
 
 inline void ResetAdschedStaticsForTests() {
     InterstitialManager::ResetForTests();
@@ -17,6 +16,5 @@ inline void ResetAdschedStaticsForTests() {
     Mark::ResetForTests();
     BlockManager::ResetForTests();
     InterstitialContainer::ResetForTests();
-    OfferAnalytics::ResetForTests();
     GCCconfigsHandler::ResetForTests();
 }

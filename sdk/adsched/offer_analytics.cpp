@@ -2,7 +2,8 @@
 
 #include "platform/core/engine.h"
 #include "sdk/adsched/interstitial_event_manager.h"
-#include "sdk/analytics/event_manager.h"
+#include "sdk/analytics/analitics_bridge.h"
+#include "sdk/analytics/analytics_dictionary_extensions.h"
 #include "sdk/events/ad.h"
 
 using VoxEvents::Ad;
@@ -24,9 +25,9 @@ void OfferAnalytics::on_destroy() {
 }
 
 void OfferAnalytics::OnActivateWindow(InterstitialWindow* window, bool status) {
-    if (status && window) LastWindowName = window->id;
+    if (status && window) AnalyticsDictionaryExtensions::SetAnalyticsWord(NAME_KEY, window->id);
 }
 
-void OfferAnalytics::OnImpression() { Statlane::EventManager::LogEvent(ADS_SHOW_FS); }
+void OfferAnalytics::OnImpression() { AnaliticsBridge::LogEvent(ADS_SHOW_FS); }
 
-void OfferAnalytics::OnClosed() { Statlane::EventManager::LogEvent(ADS_CLOSE_FS); }
+void OfferAnalytics::OnClosed() { AnaliticsBridge::LogEvent(ADS_CLOSE_FS); }

@@ -15,13 +15,8 @@ public:
 
     bool isInited = false;
 
-    // The word "name": the id of the window asked for last.
-    static inline std::string LastWindowName;
-
     void awake() override;
     void on_destroy() override;
-
-    static void ResetForTests() { LastWindowName.clear(); }
 
 private:
     void OnActivateWindow(InterstitialWindow* window, bool status);

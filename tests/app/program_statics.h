@@ -6,9 +6,15 @@
 #include "boot/custom_quality_setup.h"
 #include "boot/custom_resources_manager.h"
 #include "boot/custom_resources_manager_asset_bundles.h"
+#include "boot/date_time_utc_request_manager.h"
+#include "boot/internet_checker.h"
+#include "boot/notification.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
 #include "sdk/adsched/adsched_statics.h"
+#include "sdk/adsched/gcc_static_data.h"
+#include "sdk/analytics/analitics_bridge.h"
+#include "sdk/analytics/analytics_dictionary_extensions.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/analytics/native_bridge.h"
 #include "sdk/events/ad.h"
@@ -32,6 +38,12 @@ inline void reset_program_statics() {
     CustomLevelLoader::ResetForTests();
     CustomResourcesManagerAssetBundles::ResetForTests();
     ResetAdschedStaticsForTests();
+    GCCStaticData::Reset();
+    AnaliticsBridge::ResetForTests();
+    AnalyticsDictionaryExtensions::ResetForTests();
+    DateTimeUTCRequestManager::ResetForTests();
+    InternetChecker::ResetForTests();
+    Notification::ResetForTests();
     reCenter_cards::_currentScene = 0;
     core_panel::_setLevel = false;
     core_panel::_setVibrate = false;

@@ -8,6 +8,8 @@
 #include "scenario_fixture.h"
 #include "sdk/adsched/adsched_statics.h"
 #include "sdk/adsched/interstitial_manager.h"
+#include "sdk/analytics/analitics_bridge.h"
+#include "sdk/analytics/analytics_dictionary_extensions.h"
 
 namespace {
 
@@ -20,6 +22,11 @@ constexpr const char* native = "NativeAdWindow";
 
 class OffersScenario : public JvmScenarioTest {
 protected:
+    // The program's analytics bridge, made at its start: the offer reports go through it.
+    void SetUp() override {
+        JvmScenarioTest::SetUp();
+        if (!IsSkipped()) engine.create_object("AnaliticsBridge").add_component<AnaliticsBridge>();
+    }
     // The level on screen played from its starting tap to the end panel, falling off at once (the
     // extra life, when there is one, used on the way).
     void run_to_end() {
@@ -94,6 +101,7 @@ TEST_F(OffersScenario, TheFirstSessionShowsTheStartOfferThenItsCycleInOrderOutsi
     answers();  // on screen
     EXPECT_TRUE(audio_paused());
     EXPECT_EQ(count_events("ads_show_fs"), 1);
+    EXPECT_EQ(AnalyticsDictionaryExtensions::GetAnalyticsWord("name"), native);
     answers(2000);  // closed by the host
     EXPECT_EQ(interstitial_shown(), "");
     EXPECT_FALSE(audio_paused());

@@ -97,4 +97,22 @@ TEST_F(ShippedTables, CarouselTablesHoldTheLevelNamesAndPlay) {
     EXPECT_EQ(localization.GetText("Play"), "Play");
 }
 
+TEST_F(ShippedTables, EveryCarouselTableSaysThereIsNoInternet) {
+    auto& object = engine->create_object("notice");
+    auto& localization = object.add_component<ClassLocalization>();
+    std::set<std::string> texts;
+    for (const char* code : {"EN", "FR", "DE", "IT", "JP", "KR", "PT", "RU", "SP", "CN"}) {
+        const std::string table = engine->resources().load_text(std::string("LanguageLocalization/") + code);
+        const auto at = table.find("\nNoInternet_");
+        ASSERT_NE(at, std::string::npos) << code;
+        const std::string text = table.substr(at + 12, table.find('\n', at + 1) - at - 12);
+        EXPECT_FALSE(text.empty()) << code;
+        EXPECT_EQ(text.find('_'), std::string::npos) << code;  // an underscore would cut it short
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), 10u);  // each in its own language
+    use_device(Language::german);
+    EXPECT_EQ(localization.GetText("NoInternet"), "Keine Internetverbindung");
+}
+
 }  // namespace
