@@ -183,7 +183,8 @@ Audio excerpt(const Audio& audio, std::int64_t first, std::int64_t frames, doubl
     return out;
 }
 
-void write_ogg(const Audio& audio, const std::filesystem::path& path, double quality) {
+void write_ogg(const Audio& audio, const std::filesystem::path& path, double quality,
+               const std::function<void(double)>& progress) {
     SF_INFO info{};
     info.samplerate = audio.sample_rate;
     info.channels = 2;
@@ -198,6 +199,7 @@ void write_ogg(const Audio& audio, const std::filesystem::path& path, double qua
         const sf_count_t n = std::min(block, audio.frames() - written);
         if (sf_writef_float(file, audio.samples.data() + written * 2, n) != n) break;
         written += n;
+        if (progress && written % (block * 64) == 0) progress(static_cast<double>(written) / audio.frames());
     }
     const int closed = sf_close(file);
     if (written != audio.frames() || closed != 0) throw std::runtime_error("cannot write " + path.string());
