@@ -35,8 +35,9 @@ struct TempoDeleter {
     throw ImportError(name + ": " + why);
 }
 
-constexpr double min_seconds = 10;    // a shorter song is refused
-constexpr double silence_dbfs = -60;  // a song whose loudest stretch stays below this is silence
+constexpr double min_seconds = 10;       // a shorter song is refused
+constexpr double silence_dbfs = -60;     // a song whose loudest stretch stays below this is silence
+constexpr double lead_in_slack = 0.004;  // seconds
 
 std::vector<float> mono_of(const charting::Audio& audio) {
     std::vector<float> mono(static_cast<std::size_t>(audio.frames()));
@@ -258,8 +259,10 @@ SongGrid fit_grid(const SongAnalysis& analysis, double tolerance) {
         }
     }
     const double tile = best_grid.tile();
-    best_grid.lead_in =
-        best_grid.origin < 0.0005 || tile - best_grid.origin < 0.0005 ? 0 : tile - best_grid.origin;
+    // lines within a few milliseconds of the song's own start need no lead-in (the song is then
+    // used as it is); the tolerance takes the difference
+    const double near = std::min(best_grid.origin, tile - best_grid.origin);
+    best_grid.lead_in = near <= lead_in_slack ? 0 : tile - best_grid.origin;
     return best_grid;
 }
 

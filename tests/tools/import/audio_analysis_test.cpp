@@ -56,8 +56,11 @@ TEST_P(RenderedSongs, TempoOnsetsAndGridMatchTheNotes) {
 
     const importer::SongGrid grid = importer::fit_grid(a);
     EXPECT_EQ(grid.bpm, song.song.bpm) << c.label;
-    // the lead-in moves the song's lines onto the tiles
+    // the lead-in moves the song's lines onto the tiles; none is needed when they are there
     EXPECT_NEAR(std::remainder(c.silence + grid.lead_in, grid.tile()), 0, 0.015) << c.label;
+    if (c.silence == 0) {
+        EXPECT_EQ(grid.lead_in, 0) << c.label;
+    }
     EXPECT_LT(grid.lead_in, grid.tile());
     const auto on_grid = importer::onsets_on_grid(a, grid);
     EXPECT_GE(on_grid.size(), song.onsets.size() * 8 / 10) << c.label;
