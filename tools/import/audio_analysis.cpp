@@ -149,16 +149,21 @@ SongAnalysis analyse_song(charting::Audio audio, const std::string& name) {
     const uint_t hop = win / 4;
     const auto rate = static_cast<uint_t>(sample_rate);
     std::unique_ptr<fvec_t, FvecDeleter> in(new_fvec(hop)), out(new_fvec(1)), beat(new_fvec(2));
-    // The high-frequency content method misses some soft notes under loud ones, but what it finds
-    // is a note: the taps land on onsets, so few false ones matter more than every soft one
-    // (spectral flux finds more and many that are none, on sustained synthesizer notes).
+    // Onsets of the high-frequency content, each confirmed by the complex-domain method within
+    // 30 ms: taps land on onsets, so an onset that is no note matters more than a soft note
+    // missed, and the two methods rarely both take a sustained note's wobble for a new one.
     std::unique_ptr<aubio_onset_t, OnsetDeleter> onset(new_aubio_onset("hfc", win, hop, rate));
+    std::unique_ptr<aubio_onset_t, OnsetDeleter> check(new_aubio_onset("complex", win, hop, rate));
+    std::unique_ptr<fvec_t, FvecDeleter> checked(new_fvec(1));
+    std::vector<double> confirmed;
     std::unique_ptr<aubio_tempo_t, TempoDeleter> tempo(new_aubio_tempo("default", win, hop * 2, rate));
     std::unique_ptr<fvec_t, FvecDeleter> tempo_in(new_fvec(hop * 2));
-    if (!in || !out || !beat || !onset || !tempo || !tempo_in)
+    if (!in || !out || !beat || !onset || !check || !checked || !tempo || !tempo_in)
         refuse(name, "the audio analysis cannot start");
-    aubio_onset_set_minioi_ms(onset.get(), 50);
-    aubio_onset_set_silence(onset.get(), static_cast<smpl_t>(silence_dbfs - 10));
+    for (aubio_onset_t* o : {onset.get(), check.get()}) {
+        aubio_onset_set_minioi_ms(o, 50);
+        aubio_onset_set_silence(o, static_cast<smpl_t>(silence_dbfs - 10));
+    }
 
     std::vector<double> beats;
     for (std::size_t pos = 0; pos < mono.size(); pos += hop) {
@@ -168,6 +173,8 @@ SongAnalysis analyse_song(charting::Audio audio, const std::string& name) {
             tempo_in->data[(pos / hop % 2) * hop + i] = in->data[i];
         }
         aubio_onset_do(onset.get(), in.get(), out.get());
+        aubio_onset_do(check.get(), in.get(), checked.get());
+        if (checked->data[0] != 0) confirmed.push_back(aubio_onset_get_last_s(check.get()));
         if (out->data[0] != 0) {
             const double t = aubio_onset_get_last_s(onset.get());
             if (result.onsets.empty() || t > result.onsets.back()) {
@@ -179,6 +186,19 @@ SongAnalysis analyse_song(charting::Audio audio, const std::string& name) {
             aubio_tempo_do(tempo.get(), tempo_in.get(), beat.get());
             if (beat->data[0] != 0) beats.push_back(aubio_tempo_get_last_s(tempo.get()));
         }
+    }
+    {
+        std::size_t kept = 0, c = 0;
+        for (std::size_t i = 0; i < result.onsets.size(); ++i) {
+            const double t = result.onsets[i];
+            while (c < confirmed.size() && confirmed[c] < t - 0.03) ++c;
+            if (c < confirmed.size() && confirmed[c] <= t + 0.03) {
+                result.onsets[kept] = t;
+                result.strength[kept++] = result.strength[i];
+            }
+        }
+        result.onsets.resize(kept);
+        result.strength.resize(kept);
     }
     if (result.onsets.size() < 8) refuse(name, "no rhythm found to chart (too few note onsets)");
 
