@@ -6,6 +6,7 @@
 // note sounds at most 63 samples (1.4 ms at 44.1 kHz) after its exact sample; nothing drifts.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "tools/charting/song.h"
@@ -24,7 +25,8 @@ struct Audio {
 struct RenderOptions {
     std::filesystem::path soundfont = default_soundfont;
     int sample_rate = 44100;
-    float gain = 0.4f;  // the synthesizer's master gain
+    float gain = 0.4f;                              // the synthesizer's master gain
+    std::function<void(double fraction)> progress;  // called as the rendering goes, 0..1
 };
 
 // The sample frame on which `tick` falls, rounded to the nearest frame.
