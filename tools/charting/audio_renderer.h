@@ -25,7 +25,8 @@ struct Audio {
 struct RenderOptions {
     std::filesystem::path soundfont = default_soundfont;
     int sample_rate = 44100;
-    float gain = 0.4f;  // the synthesizer's master gain
+    float gain = 0.4f;                              // the synthesizer's master gain
+    std::function<void(double fraction)> progress;  // called as the rendering goes, 0..1
 };
 
 // The sample frame on which `tick` falls, rounded to the nearest frame.
