@@ -61,6 +61,8 @@ struct Level {
     LineChart chart;
     charting::Audio song;
     double preview_start = 0;
+    fs::path song_file;    // a song file used as it is (no conversion), when set
+    double quality = 0.3;  // Vorbis quality of the song written from `song`
 };
 
 class Stages {
@@ -216,59 +218,68 @@ Level import_midi(const fs::path& file, const ImportOptions& options, Stages& st
     return level;
 }
 
+// Onset strength as a velocity: the strongest twentieth of the onsets at 127, the faintest near 40.
+class Velocities {
+public:
+    explicit Velocities(std::vector<double> strength) {
+        std::sort(strength.begin(), strength.end());
+        if (!strength.empty()) loud_ = std::max(strength[strength.size() * 19 / 20], 1e-9);
+    }
+    int operator()(double strength) const {
+        return std::clamp(static_cast<int>(std::lround(40 + 87 * strength / loud_)), 40, 127);
+    }
+
+private:
+    double loud_ = 1;
+};
+
 Level import_audio(const fs::path& file, const ImportOptions& options, Stages& stages, ImportResult& result) {
     const std::string source = file.string();
     stages.begin("analysing");
-    SongAnalysis analysis = analyse_song(file);
-    result.confidence = analysis.confidence;
-    result.onsets = analysis.onsets;
-    const int bpm = std::clamp(static_cast<int>(std::lround(analysis.bpm)), 20, 400);
-    result.bpm = bpm;
-    const double length_in = static_cast<double>(analysis.audio.frames()) / analysis.audio.sample_rate;
-    if (length_in < shortest_song)
-        throw ImportError(
-            source + ": the song lasts " + std::to_string(static_cast<int>(std::lround(length_in))) +
-            " s, a level needs at least " + std::to_string(static_cast<int>(shortest_song)) + " s");
+    SongAnalysis analysis = analyse_song(file);  // refuses what is no song, too short or silent
 
     stages.begin("charting");
-    // Tile 0 is the song's start: silence before the song puts its beats on the tiles.
-    const double tile = 15.0 / bpm;
-    const double lead_in = std::fmod(tile - std::fmod(analysis.beat_phase, tile), tile);
-    const double length = length_in + lead_in;
+    // A whole tempo and where its lines fall; the silence of the lead-in puts them on the tiles
+    // (tile 0 is the song's first sample). Onsets and taps are given in the converted song's time.
+    const SongGrid grid = fit_grid(analysis, grid_tolerance);
+    result.bpm = grid.bpm;
+    result.confidence = analysis.confidence;
+    result.onsets.clear();
+    for (double t : analysis.onsets) result.onsets.push_back(grid.song_time(t));
+    const double length = analysis.seconds() + grid.lead_in;
+    const Velocities velocity(analysis.strength);
+    // each onset sounds until the next one, as far as the chart can tell
     std::vector<LineNote> line;
     for (std::size_t i = 0; i < analysis.onsets.size(); ++i) {
-        const double next =
-            i + 1 < analysis.onsets.size() ? analysis.onsets[i + 1] : analysis.onsets[i] + tile;
-        line.push_back({analysis.onsets[i] + lead_in, std::max(0.0, next - analysis.onsets[i]), 60, 100});
+        const double next = i + 1 < result.onsets.size() ? result.onsets[i + 1] : length;
+        line.push_back({result.onsets[i], next - result.onsets[i], 60, velocity(analysis.strength[i])});
     }
-    const int cif = note_track_cif(bpm);
-    const double tick_seconds = 60.0 / (static_cast<double>(cif) * bpm);
-    std::vector<charting::Note> on_grid;
-    for (const auto& n : line) {
-        const double k = std::round(n.seconds / tile);
-        if (std::abs(n.seconds - k * tile) > grid_tolerance) continue;
-        charting::Note note;
-        note.tick = static_cast<int>(std::llround(n.seconds / tick_seconds));
-        note.length = std::max(1, static_cast<int>(std::llround(n.length / tick_seconds)) - 1);
-        if (!on_grid.empty() && on_grid.back().tick + on_grid.back().length > note.tick)
-            on_grid.back().length = std::max(1, note.tick - on_grid.back().tick);
-        if (!on_grid.empty() && on_grid.back().tick >= note.tick) continue;
-        on_grid.push_back(note);
+    // The note track: a note on every tile an onset lands on, sounding until the next one (a bar
+    // at most), all on one key, so none overlaps another.
+    const int cif = note_track_cif(grid.bpm), step = cif / 4;
+    const auto on_grid = onsets_on_grid(analysis, grid, grid_tolerance);
+    std::vector<charting::Note> notes;
+    for (std::size_t i = 0; i < on_grid.size(); ++i) {
+        const int tile = on_grid[i].tile;
+        const int next = i + 1 < on_grid.size() ? on_grid[i + 1].tile : tile + 4;
+        notes.push_back(
+            {tile * step, std::min(next - tile, 16) * step, 60, velocity(on_grid[i].strength), 0});
     }
-    result.notes = static_cast<int>(on_grid.size());
+    result.notes = static_cast<int>(notes.size());
     Level level;
-    level.note_track = charting::write_note_track(cif, bpm, 4, on_grid);
-    level.chart = chart_line(line, bpm, length, options.difficulty, source);
-    std::vector<double> starts;
-    for (const auto& n : line) starts.push_back(n.seconds);
-    level.preview_start = most_eventful(starts, length, preview_seconds);
+    level.note_track = charting::write_note_track(cif, grid.bpm, 4, notes);
+    level.chart = chart_line(line, grid.bpm, length, options.difficulty, source);
+    level.preview_start = most_eventful(result.onsets, length, preview_seconds);
 
-    stages.begin("converting");
-    const auto pad = static_cast<std::size_t>(std::llround(lead_in * analysis.audio.sample_rate)) * 2;
-    level.song.sample_rate = analysis.audio.sample_rate;
-    level.song.samples.assign(pad, 0.0f);
-    level.song.samples.insert(level.song.samples.end(), analysis.audio.samples.begin(),
-                              analysis.audio.samples.end());
+    // The song itself when it is Ogg Vorbis and needs no lead-in; else converted in "converting".
+    if (grid.lead_in == 0 && is_ogg_vorbis(file)) level.song_file = file;
+    level.song = std::move(analysis.audio);
+    if (grid.lead_in > 0) {
+        const auto silence =
+            static_cast<std::size_t>(std::llround(grid.lead_in * level.song.sample_rate)) * 2;
+        level.song.samples.insert(level.song.samples.begin(), silence, 0.0f);
+    }
+    level.quality = 0.5;  // the player's own recording: kept close to how it sounded
     return level;
 }
 
@@ -412,14 +423,21 @@ ImportResult import_file(const fs::path& file, const fs::path& out_dir, const Im
     }
     result.taps = level.chart.taps;
 
-    stages.begin("writing");
+    // a song file's conversion is its own stage; a MIDI file's song is written with the rest
+    const bool audio = result.kind == "audio";
+    stages.begin(audio ? "converting" : "writing");
     try {
         Staging staging(out_dir, result.name);
         const auto paths = charting::level_paths(staging.dir(), result.name);
+        fs::create_directories(paths.audio.parent_path());
+        if (!level.song_file.empty())
+            fs::copy_file(level.song_file, paths.audio);
+        else
+            charting::write_ogg(level.song, paths.audio, level.quality,
+                                [&](double f) { stages.report(audio ? f : 0.8 * f); });
+        if (audio) stages.begin("writing");
         write_text(paths.note_track, level.note_track);
         write_text(paths.ground_map, level.chart.ground_map);
-        fs::create_directories(paths.audio.parent_path());
-        charting::write_ogg(level.song, paths.audio, 0.3);
         stages.report(0.8);
         const auto rate = level.song.sample_rate;
         const auto first = static_cast<std::int64_t>(std::llround(level.preview_start * rate));
