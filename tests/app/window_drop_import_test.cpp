@@ -46,20 +46,29 @@ TEST_F(WindowDrop, ADroppedSongIsImportedWithItsProgressShownThenPlayedAndWon) {
     const fs::path file = folder / "music" / "My Song.wav";
     write_audio(audio_of(render(drums_and_bass(100, 5), 0.2)), file);  // 12 seconds and a little
     open();
+    frames(5);  // the menu drawn once: its pictures are on the graphics card
     drop(file);
 
     auto& drops = game->drop_import();
     bool analysing = false, progress_bar = false;
+    int frames_shown = 0;
     ASSERT_TRUE(frames_until(
         [&] {
-            analysing = analysing || drew("Analysing the song");
             progress_bar = progress_bar || (drew("Importing") && drew("My Song.wav"));
+            frames_shown += drew("Importing");
+            if (!analysing && drew("Analysing the song") && game->captured()) {
+                analysing = true;
+                // the picture of the frame that drew it, kept beside the test run to be looked at
+                platform::write_png(*game->captured(), "window_test_drop_import_progress.png");
+            }
+            game->capture_next_frame();
             return drops.started_level() == "My_Song";
         },
         20000))
         << drops.error();
     EXPECT_TRUE(analysing);
     EXPECT_TRUE(progress_bar);
+    EXPECT_GT(frames_shown, 1);
     EXPECT_TRUE(fs::exists(folder / "imported" / "audio" / "My_Song.ogg"));
 
     // the first card's controller plays it, as any level of a content folder
@@ -93,6 +102,7 @@ TEST_F(WindowDrop, AFileThatCannotBeImportedSaysWhyUntilClosed) {
     EXPECT_TRUE(drew("Cannot import this file"));
     EXPECT_TRUE(drew(drops.error()));
     EXPECT_TRUE(drops.started_level().empty());
+    screenshot("drop_import_error");
 
     // the close button, under the message (screen pixels from the top; the mouse's from the bottom)
     const auto& items = engine.gui()->last_frame_items();

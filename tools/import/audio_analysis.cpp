@@ -132,7 +132,8 @@ charting::Audio read_song(const std::filesystem::path& file) {
     return audio;
 }
 
-SongAnalysis analyse_song(charting::Audio audio, const std::string& name) {
+SongAnalysis analyse_song(charting::Audio audio, const std::string& name,
+                          const std::function<void(double)>& progress) {
     SongAnalysis result;
     result.audio = std::move(audio);
     const int sample_rate = result.audio.sample_rate;
@@ -166,7 +167,10 @@ SongAnalysis analyse_song(charting::Audio audio, const std::string& name) {
     }
 
     std::vector<double> beats;
+    const std::size_t report_every = std::max<std::size_t>(hop, mono.size() / 50 / hop * hop);
     for (std::size_t pos = 0; pos < mono.size(); pos += hop) {
+        if (progress && pos % report_every == 0)
+            progress(static_cast<double>(pos) / static_cast<double>(mono.size()));
         for (uint_t i = 0; i < hop; ++i) {
             const std::size_t k = pos + i;
             in->data[i] = k < mono.size() ? mono[k] : 0.0f;
@@ -249,8 +253,8 @@ SongAnalysis analyse_song(charting::Audio audio, const std::string& name) {
     return result;
 }
 
-SongAnalysis analyse_song(const std::filesystem::path& file) {
-    return analyse_song(read_song(file), file.string());
+SongAnalysis analyse_song(const std::filesystem::path& file, const std::function<void(double)>& progress) {
+    return analyse_song(read_song(file), file.string(), progress);
 }
 
 SongGrid fit_grid(const SongAnalysis& analysis, double tolerance) {

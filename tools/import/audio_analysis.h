@@ -36,9 +36,12 @@ charting::Audio read_song(const std::filesystem::path& file);
 
 // Throws ImportError naming the file: not a song libsndfile reads, shorter than 10 seconds, silence,
 // no onsets to chart.
-SongAnalysis analyse_song(const std::filesystem::path& file);
+// `progress`, when given, hears the share analysed so far (0..1) now and then.
+SongAnalysis analyse_song(const std::filesystem::path& file,
+                          const std::function<void(double)>& progress = {});
 // The same for a song already decoded; `name` names it in errors.
-SongAnalysis analyse_song(charting::Audio audio, const std::string& name);
+SongAnalysis analyse_song(charting::Audio audio, const std::string& name,
+                          const std::function<void(double)>& progress = {});
 
 // The grid the level is laid on: a whole tempo, and where its sixteenth lines fall in the source.
 struct SongGrid {

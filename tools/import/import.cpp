@@ -236,7 +236,8 @@ private:
 Level import_audio(const fs::path& file, const ImportOptions& options, Stages& stages, ImportResult& result) {
     const std::string source = file.string();
     stages.begin("analysing");
-    SongAnalysis analysis = analyse_song(file);  // refuses what is no song, too short or silent
+    // refuses what is no song, too short or silent
+    SongAnalysis analysis = analyse_song(file, [&](double f) { stages.report(f); });
 
     stages.begin("charting");
     // A whole tempo and where its lines fall; the silence of the lead-in puts them on the tiles
