@@ -37,7 +37,7 @@ struct TempoDeleter {
 
 constexpr double min_seconds = 10;       // a shorter song is refused
 constexpr double silence_dbfs = -60;     // a song whose loudest stretch stays below this is silence
-constexpr double lead_in_slack = 0.004;  // seconds
+constexpr double lead_in_slack = 0.008;  // seconds: about what the onset detector itself is late or early
 
 std::vector<float> mono_of(const charting::Audio& audio) {
     std::vector<float> mono(static_cast<std::size_t>(audio.frames()));

@@ -48,7 +48,7 @@ struct SongGrid {
     int bpm = 120;       // the note track's tempo
     double origin = 0;   // seconds: the first sixteenth line in the source, 0 <= origin < tile
     double lead_in = 0;  // seconds of silence put before the song so that its lines fall on tiles
-                         // (none when they fall within 4 ms of them already)
+                         // (none when they fall within 8 ms of them already)
     double tile() const { return 15.0 / bpm; }  // seconds of one sixteenth
     // Song time (after the lead-in) of source time `t`.
     double song_time(double t) const { return t + lead_in; }
