@@ -358,7 +358,8 @@ Difficulty parse_difficulty(std::string_view name) {
 std::string detect_kind(const fs::path& file) {
     const std::string source = file.string();
     std::error_code error;
-    if (!fs::is_regular_file(file, error)) throw ImportError(source + ": no such file");
+    if (!fs::exists(file, error)) throw ImportError(source + ": no such file");
+    if (!fs::is_regular_file(file, error)) throw ImportError(source + ": not a file");
     std::string head(12, '\0');
     {
         std::ifstream in(file, std::ios::binary);
