@@ -302,11 +302,16 @@ public:
             fs::rename(dir_, out_);
             return;
         }
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            if (!entry.is_regular_file()) continue;
-            const fs::path target = out_ / fs::relative(entry.path(), dir_);
-            fs::create_directories(target.parent_path());
-            fs::rename(entry.path(), target);
+        // each file replaces its old self at once; the description last, so it stands for a level
+        // whose files are all in
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_))
+            if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), dir_));
+        std::stable_partition(files.begin(), files.end(),
+                              [](const fs::path& f) { return *f.begin() != "import"; });
+        for (const auto& file : files) {
+            fs::create_directories((out_ / file).parent_path());
+            fs::rename(dir_ / file, out_ / file);
         }
     }
 

@@ -196,6 +196,18 @@ TEST_F(Import, BadInputIsRefusedAndLeavesNothingBehind) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<fs::path>{"content", "content/midi", "content/midi/Other.txt"}));
 
+    // a good file then joins the folder's levels, and nothing is left beside it
+    smf_testing::save(dir / "good.mid", good);
+    importer::import_file(dir / "good.mid", content, {});
+    left.clear();
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() != ".mid")
+            left.push_back(fs::relative(e.path(), dir));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<fs::path>{"content/audio/good.ogg", "content/audio/good_preview.ogg",
+                                           "content/import/good.json", "content/maps/state_groundgood.txt",
+                                           "content/midi/Other.txt", "content/midi/good.txt", "midi.ogg"}));
+
     const auto [out, status] = run(std::string(MR_IMPORT_BINARY) + " '" + (dir / "truncated.mid").string() +
                                    "' '" + content.string() + "'");
     EXPECT_EQ(status, 1);
