@@ -57,12 +57,6 @@ Source source(double cut_seconds) {
     return s;
 }
 
-class Import : public ::testing::Test {
-protected:
-    fs::path dir = fs::temp_directory_path() / ("import_test_" + std::to_string(::getpid()));
-    void TearDown() override { fs::remove_all(dir); }
-};
-
 // Runs a command; its output and its exit status.
 std::pair<std::string, int> run(const std::string& command) {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -72,6 +66,12 @@ std::pair<std::string, int> run(const std::string& command) {
     const int status = pipe ? pclose(pipe) : -1;
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
+
+class Import : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("import_test_" + std::to_string(::getpid()));
+    void TearDown() override { fs::remove_all(dir); }
+};
 
 std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -115,6 +115,10 @@ TEST_F(Import, TheNoteTrackKeepsEveryNoteOfTheLineWithinAMillisecondThroughTempo
         EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](double e) {
             return std::abs(e - t) <= 0.015;
         })) << t;
+    const auto [played, status] =
+        run("MR_DATA_DIR='" + (dir / "data").string() + "' " + MR_GAME_BINARY + " --headless --content '" +
+            (dir / "content").string() + "' --level tempo_changes --autoplay");
+    EXPECT_NE(played.find("tempo_changes: won, 100%"), std::string::npos) << played;
 }
 
 TEST_F(Import, EveryDifficultyIsWonByTheBotAndTheLevelPacks) {
