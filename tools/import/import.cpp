@@ -314,11 +314,16 @@ public:
             fs::rename(dir_, out_);
             return;
         }
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            if (!entry.is_regular_file()) continue;
-            const fs::path target = out_ / fs::relative(entry.path(), dir_);
-            fs::create_directories(target.parent_path());
-            fs::rename(entry.path(), target);
+        // each file replaces its old self at once; the description last, so it stands for a level
+        // whose files are all in
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_))
+            if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), dir_));
+        std::stable_partition(files.begin(), files.end(),
+                              [](const fs::path& f) { return *f.begin() != "import"; });
+        for (const auto& file : files) {
+            fs::create_directories((out_ / file).parent_path());
+            fs::rename(dir_ / file, out_ / file);
         }
     }
 
@@ -370,7 +375,8 @@ Difficulty parse_difficulty(std::string_view name) {
 std::string detect_kind(const fs::path& file) {
     const std::string source = file.string();
     std::error_code error;
-    if (!fs::is_regular_file(file, error)) throw ImportError(source + ": no such file");
+    if (!fs::exists(file, error)) throw ImportError(source + ": no such file");
+    if (!fs::is_regular_file(file, error)) throw ImportError(source + ": not a file");
     std::string head(12, '\0');
     {
         std::ifstream in(file, std::ios::binary);

@@ -57,12 +57,6 @@ Source source(double cut_seconds) {
     return s;
 }
 
-class Import : public ::testing::Test {
-protected:
-    fs::path dir = fs::temp_directory_path() / ("import_test_" + std::to_string(::getpid()));
-    void TearDown() override { fs::remove_all(dir); }
-};
-
 // Runs a command; its output and its exit status.
 std::pair<std::string, int> run(const std::string& command) {
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -72,6 +66,12 @@ std::pair<std::string, int> run(const std::string& command) {
     const int status = pipe ? pclose(pipe) : -1;
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
+
+class Import : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("import_test_" + std::to_string(::getpid()));
+    void TearDown() override { fs::remove_all(dir); }
+};
 
 std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -115,6 +115,10 @@ TEST_F(Import, TheNoteTrackKeepsEveryNoteOfTheLineWithinAMillisecondThroughTempo
         EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](double e) {
             return std::abs(e - t) <= 0.015;
         })) << t;
+    const auto [played, status] =
+        run("MR_DATA_DIR='" + (dir / "data").string() + "' " + MR_GAME_BINARY + " --headless --content '" +
+            (dir / "content").string() + "' --level tempo_changes --autoplay");
+    EXPECT_NE(played.find("tempo_changes: won, 100%"), std::string::npos) << played;
 }
 
 TEST_F(Import, EveryDifficultyIsWonByTheBotAndTheLevelPacks) {
@@ -195,6 +199,18 @@ TEST_F(Import, BadInputIsRefusedAndLeavesNothingBehind) {
             left.push_back(fs::relative(e.path(), dir));
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<fs::path>{"content", "content/midi", "content/midi/Other.txt"}));
+
+    // a good file then joins the folder's levels, and nothing is left beside it
+    smf_testing::save(dir / "good.mid", good);
+    importer::import_file(dir / "good.mid", content, {});
+    left.clear();
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() != ".mid")
+            left.push_back(fs::relative(e.path(), dir));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<fs::path>{"content/audio/good.ogg", "content/audio/good_preview.ogg",
+                                           "content/import/good.json", "content/maps/state_groundgood.txt",
+                                           "content/midi/Other.txt", "content/midi/good.txt", "midi.ogg"}));
 
     const auto [out, status] = run(std::string(MR_IMPORT_BINARY) + " '" + (dir / "truncated.mid").string() +
                                    "' '" + content.string() + "'");
