@@ -117,7 +117,8 @@ void DropImport::play(const std::string& level) {
         error_ = "the menu is not open: the level \"" + level + "\" is ready in " + folder_.string();
         return;
     }
-    if (first->game_object().active_self()) panel->homeBtn();  // a run under way ends here
+    // a level under way, of any card, ends here
+    if (panel->_currentLvl && panel->_currentLvl->game_object().active_self()) panel->homeBtn();
     restore_first_level();
     first_level_ = Saved{first->game_object().name(), first->_adressParse};
     point_first_level_at(level, engine().resources());

@@ -41,12 +41,14 @@ protected:
     }
 };
 
-TEST_F(WindowDrop, ADroppedSongIsImportedWithItsProgressShownThenPlayedAndWon) {
+TEST_F(WindowDrop, ADroppedSongIsImportedWithItsProgressShownThenPlayedInsteadOfTheRunAndWon) {
     using namespace song_testing;
     const fs::path file = folder / "music" / "My Song.wav";
     write_audio(audio_of(render(drums_and_bass(100, 5), 0.2)), file);  // 12 seconds and a little
     open();
-    frames(5);  // the menu drawn once: its pictures are on the graphics card
+    play_card(1);  // a run of the second card is under way when the file comes
+    ASSERT_TRUE(wait_until_tile(3));
+    frames(5);  // drawn once: the pictures are on the graphics card
     drop(file);
 
     auto& drops = game->drop_import();
@@ -71,8 +73,9 @@ TEST_F(WindowDrop, ADroppedSongIsImportedWithItsProgressShownThenPlayedAndWon) {
     EXPECT_GT(frames_shown, 1);
     EXPECT_TRUE(fs::exists(folder / "imported" / "audio" / "My_Song.ogg"));
 
-    // the first card's controller plays it, as any level of a content folder
+    // the first card's controller plays it, as any level of a content folder; the run before ended
     EXPECT_EQ(&level(), panel()._cLevel[0].get());
+    EXPECT_FALSE(panel()._cLevel[1]->game_object().active_self());
     EXPECT_EQ(level().name(), "My_Song");
     EXPECT_EQ(level()._key_bestString, "best_my_song");
     ASSERT_TRUE(wait_ready());
