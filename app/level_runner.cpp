@@ -105,11 +105,7 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
         level = panel->_cLevel[static_cast<std::size_t>(card)].get();
     } else {
         card = 0;
-        level = panel->_cLevel[0].get();
-        if (level) {
-            level->game_object().set_name(options.level);  // analytics and the report name it
-            point_level_at(*level, options.level, engine.resources());
-        }
+        level = point_first_level_at(options.level, engine.resources());
     }
     if (!level) return fail_early(options, "no level controller for " + options.level, out);
 

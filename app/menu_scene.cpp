@@ -144,6 +144,15 @@ void point_level_at(core_level& controller, std::string_view level, const Resour
     controller._clipLevel = load_clip(resources, "audio/" + std::string(level));
 }
 
+core_level* point_first_level_at(std::string_view level, const Resources& resources) {
+    auto* panel = core_panel::Instance.get();
+    core_level* first = panel && !panel->_cLevel.empty() ? panel->_cLevel[0].get() : nullptr;
+    if (!first) return nullptr;
+    first->game_object().set_name(std::string(level));
+    point_level_at(*first, level, resources);
+    return first;
+}
+
 namespace {
 
 // Captions and icons on the light buttons.

@@ -9,6 +9,7 @@
 
 #include "app/autoplay.h"
 #include "app/desktop_controls.h"
+#include "app/drop_import.h"
 #include "app/menu_scene.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
@@ -70,6 +71,8 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     // Every interface text of every language goes into the font atlas before the first frame, so
     // no text appears mid-game in the fallback glyph and no frame stops for a rebuild of the atlas.
     if (auto table = engine.resources().try_load_text("loc")) game->layer_->fonts().request(*table);
+    for (const auto& table : engine.resources().load_all_texts("LanguageLocalization"))
+        game->layer_->fonts().request(table.text);
     // pictures the immediate-mode items name (the console's check boxes) are the textures their
     // owners put in the engine's asset cache under that name
     game->layer_->imgui_gui_backend().set_picture_source([&engine](std::string_view name) {
@@ -86,6 +89,10 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     auto& controls = engine.create_object("DesktopControls");
     engine.dont_destroy_on_load(controls);
     controls.add_component<DesktopControls>();
+    auto& drop = engine.create_object("DropImport");
+    engine.dont_destroy_on_load(drop);
+    game->drop_ = &drop.add_component<DropImport>();
+    game->drop_->use_folder(options.import_folder.empty() ? imported_content_dir() : options.import_folder);
     if (options.autoplay) {
         auto& bot = engine.create_object("autoplay");
         engine.dont_destroy_on_load(bot);
@@ -111,7 +118,13 @@ void window_game::choose() {
     const bool play = !options_.level.empty();
     const int card = play ? catalogue_index(options_.level) : options_.card;
     if (play && card < 0) {
-        Log::instance().error("no level \"" + options_.level + "\" among the cards");
+        // a level of a content folder: the first card's controller plays it
+        engine_.run_frames(2);
+        if (auto* panel = core_panel::Instance.get();
+            panel && point_first_level_at(options_.level, engine_.resources()))
+            panel->_whatLevel(0);
+        else
+            Log::instance().error("no level controller to play \"" + options_.level + "\"");
         return;
     }
     if (card < 0) return;
@@ -127,6 +140,7 @@ bool window_game::submit_frame() {
         if (layer_->process_event(e) && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
         if (!input_->handle(e)) running_ = false;
     }
+    for (const auto& file : input_->take_dropped_files()) drop_->take(file);
     if (!running_ || engine_.quit_requested()) return false;
 
     // the debug menus and the console are laid out in screen pixels; their texts stay at least

@@ -203,6 +203,13 @@ bool WindowInput::handle(const SDL_Event& event) {
         case SDL_KEYUP:
             key(event.key);
             break;
+        case SDL_DROPFILE:
+            // the name is ours to free, whichever window it was dropped on
+            if (event.drop.file) {
+                if (for_this_window(event.drop.windowID)) dropped_.emplace_back(event.drop.file);
+                SDL_free(event.drop.file);
+            }
+            break;
         default:
             break;
     }

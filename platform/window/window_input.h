@@ -10,6 +10,7 @@
 //   minimized / restored                                engine.set_application_pause
 //   size changed                                        the engine's screen (sync_screen_size)
 //   quit, window closed                                 engine.request_quit(), handle() false
+//   a file dropped onto the window                      kept for take_dropped_files()
 //
 // SDL also makes mouse events out of touches; those are dropped, so a tap counts once. While the
 // first finger is down, other fingers are ignored.
@@ -17,6 +18,9 @@
 
 #include <bitset>
 #include <cstdint>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/input.h"
 
@@ -44,6 +48,8 @@ public:
     // Sets the engine's screen (EventSystem::set_screen_size, and so the device's) to the window's
     // drawable size: the canvases lay out again. Called at start and on every size change.
     void sync_screen_size();
+    // The files dropped onto the window since the last call, in the order they arrived.
+    std::vector<std::filesystem::path> take_dropped_files() { return std::exchange(dropped_, {}); }
 
 private:
     Vec2 from_points(int x, int y) const;
@@ -66,6 +72,7 @@ private:
     bool finger_down_ = false;
     SDL_TouchID finger_touch_ = 0;
     SDL_FingerID finger_id_ = 0;
+    std::vector<std::filesystem::path> dropped_;
 };
 
 }  // namespace platform

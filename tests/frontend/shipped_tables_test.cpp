@@ -115,4 +115,26 @@ TEST_F(ShippedTables, EveryCarouselTableSaysThereIsNoInternet) {
     EXPECT_EQ(localization.GetText("NoInternet"), "Keine Internetverbindung");
 }
 
+// The texts of the window's import of a dropped file, in every table, each language its own.
+TEST_F(ShippedTables, EveryTableHoldsTheImportTexts) {
+    auto& localization = engine->create_object("import").add_component<ClassLocalization>();
+    const std::vector<std::string> keys{"ImportTitle",    "ImportReading",   "ImportAnalysing",
+                                        "ImportCharting", "ImportRendering", "ImportConverting",
+                                        "ImportWriting",  "ImportFailed",    "ImportClose"};
+    const Language devices[] = {Language::english,           Language::french,   Language::german,
+                                Language::italian,           Language::japanese, Language::korean,
+                                Language::portuguese,        Language::russian,  Language::spanish,
+                                Language::chinese_simplified};
+    std::set<std::string> titles;
+    for (const Language device : devices) {
+        use_device(device);
+        for (const auto& key : keys)
+            EXPECT_FALSE(localization.GetText(key).empty()) << localization.Language_Device() << " " << key;
+        titles.insert(localization.GetText("ImportAnalysing"));
+    }
+    EXPECT_EQ(titles.size(), std::size(devices));
+    use_device(Language::russian);
+    EXPECT_EQ(localization.GetText("ImportAnalysing"), "Анализ песни");
+}
+
 }  // namespace

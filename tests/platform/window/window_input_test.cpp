@@ -285,5 +285,23 @@ TEST_F(WindowInputTest, FocusMinimizeResizeAndQuitReachTheEngine) {
     EXPECT_FALSE(input->handle(quit));
 }
 
+// Dropped files are kept in order for the game to take, once; a drop on another window is not ours.
+TEST_F(WindowInputTest, DroppedFilesAreKeptUntilTaken) {
+    auto drop = [&](const char* name, Uint32 id) {
+        SDL_Event e{};
+        e.drop.type = SDL_DROPFILE;
+        e.drop.windowID = id;
+        e.drop.file = SDL_strdup(name);  // freed by handle(), as SDL's own are
+        EXPECT_TRUE(input->handle(e));
+    };
+    EXPECT_TRUE(input->take_dropped_files().empty());
+    drop("/music/song one.ogg", window->id());
+    drop("/music/other.mid", window->id() + 100);
+    drop("/music/Ранняя весна.mid", 0);
+    const std::vector<std::filesystem::path> expected{"/music/song one.ogg", "/music/Ранняя весна.mid"};
+    EXPECT_EQ(input->take_dropped_files(), expected);
+    EXPECT_TRUE(input->take_dropped_files().empty());
+}
+
 }  // namespace
 }  // namespace platform
