@@ -60,7 +60,8 @@ void AudioMixer::apply(const Command& c) {
     if (c.kind == K::listener_volume) mix_volume_ = static_cast<float>(c.value);
     if (c.voice < 0) return;
     Voice& v = voices_[c.voice];
-    v.restretch = true;
+    // what moves the position otherwise than steady play starts a new stretch
+    v.restretch = v.restretch || (c.kind != K::volume && c.kind != K::mute && c.kind != K::loop);
     switch (c.kind) {
         case K::add:
             v = Voice{};
@@ -136,21 +137,22 @@ void AudioMixer::mix(float* out, int frames) {
     }
     mixed_frames_ += frames;
     const std::uint32_t version = publish_version_.load(std::memory_order_relaxed);
+    // every store below is a release, so none is seen before the odd version is: a sequence lock
+    // without fences, which ThreadSanitizer cannot follow
     publish_version_.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     for (int i = 0; i < max_voices; ++i) {
         const Voice& v = voices_[i];
         if (!v.active) continue;
         Published& p = published_[i];
-        p.position.store(v.position, std::memory_order_relaxed);
-        p.playing.store(v.playing, std::memory_order_relaxed);
+        p.position.store(v.position, std::memory_order_release);
+        p.playing.store(v.playing, std::memory_order_release);
         p.step.store(v.buffer ? v.pitch * v.buffer->sample_rate() / sample_rate_ : 1,
-                     std::memory_order_relaxed);
-        p.stretch_frame.store(v.stretch_frame, std::memory_order_relaxed);
-        p.stretch_position.store(v.stretch_position, std::memory_order_relaxed);
+                     std::memory_order_release);
+        p.stretch_frame.store(v.stretch_frame, std::memory_order_release);
+        p.stretch_position.store(v.stretch_position, std::memory_order_release);
     }
-    published_frames_.store(mixed_frames_, std::memory_order_relaxed);
-    published_paused_.store(mix_paused_, std::memory_order_relaxed);
+    published_frames_.store(mixed_frames_, std::memory_order_release);
+    published_paused_.store(mix_paused_, std::memory_order_release);
     publish_version_.store(version + 2, std::memory_order_release);
     // release: whoever sees this sequence number also sees the positions stored above
     if (seq != 0) applied_seq_.store(seq, std::memory_order_release);
@@ -163,13 +165,12 @@ AudioMixer::VoiceStamp AudioMixer::stamp(int voice) const {
         const std::uint32_t version = publish_version_.load(std::memory_order_acquire);
         if (version & 1u) continue;
         s.playing =
-            p.playing.load(std::memory_order_relaxed) && !published_paused_.load(std::memory_order_relaxed);
-        s.position = p.position.load(std::memory_order_relaxed);
-        s.step = p.step.load(std::memory_order_relaxed);
-        s.stretch_frame = p.stretch_frame.load(std::memory_order_relaxed);
-        s.stretch_position = p.stretch_position.load(std::memory_order_relaxed);
-        s.frames_mixed = published_frames_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+            p.playing.load(std::memory_order_acquire) && !published_paused_.load(std::memory_order_acquire);
+        s.position = p.position.load(std::memory_order_acquire);
+        s.step = p.step.load(std::memory_order_acquire);
+        s.stretch_frame = p.stretch_frame.load(std::memory_order_acquire);
+        s.stretch_position = p.stretch_position.load(std::memory_order_acquire);
+        s.frames_mixed = published_frames_.load(std::memory_order_acquire);
         if (publish_version_.load(std::memory_order_relaxed) == version) return s;
     }
 }

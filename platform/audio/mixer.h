@@ -65,6 +65,7 @@ public:
         double stretch_position = 0;
         std::int64_t frames_mixed = 0;  // output frames mixed so far, this mix included
     };
+    VoiceStamp stamp(int voice) const;
 
 private:
     friend class AudioPlayer;
@@ -130,7 +131,6 @@ private:
     bool published_playing(int voice) const {
         return published_[voice].playing.load(std::memory_order_relaxed);
     }
-    VoiceStamp stamp(int voice) const;
 
     // Consumer side.
     void apply(const Command& c);
