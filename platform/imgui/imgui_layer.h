@@ -55,6 +55,10 @@ public:
     // Renders this frame's draw data into the current framebuffer (after the 3D view).
     void end_frame();
 
+    // Puts on the card now the pictures of every image and raw image in the open scenes, inactive ones
+    // included, so a panel that opens later draws at once. Returns how many textures were new.
+    int prepare(Engine& engine);
+
     FontSet& fonts();
     ImGuiGuiBackend& imgui_gui_backend();  // the same back end, with its own settings (pictures)
     ImGuiContext* context() const { return context_; }
