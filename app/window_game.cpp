@@ -165,6 +165,14 @@ bool window_game::submit_frame() {
         return true;
     }
     const int w = window_->drawable_width(), h = window_->drawable_height();
+    if (options_.prepare_scenes && engine_.active_scene() != prepared_scene_) {
+        // a scene was opened in this frame, itself a loading frame: what its levels and panels
+        // will show goes on the card now rather than in the first frame that shows it
+        prepared_scene_ = engine_.active_scene();
+        const int uploaded = renderer_->prepare(engine_) + layer_->prepare(engine_);
+        Log::instance().info("window: " + std::to_string(uploaded) + " meshes and textures of the scene " +
+                             (prepared_scene_ ? prepared_scene_->name() : std::string("-")) + " prepared");
+    }
     renderer_->draw(engine_, w, h);
     layer_->draw_widgets(engine_);
     layer_->end_frame();

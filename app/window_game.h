@@ -46,6 +46,8 @@ struct window_options {
     std::filesystem::path ui_dump;
     bool sound = true;      // SDL's audio output (else the engine's device stays, the null one in tests)
     bool load_menu = true;  // open the menu scene at once (else start() or open_menu())
+    // put every texture and mesh of a scene on the card in the frame it opens (else at first sight)
+    bool prepare_scenes = true;
     double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
     bool fps_from_display = false;        // pace to the display's refresh rate instead, when it reports one
     std::filesystem::path import_folder;  // where dropped files are imported; empty: <user data>/imported
@@ -112,6 +114,7 @@ private:
     bool sound_device_ = false;
     bool capture_ = false;
     bool held_ = false;  // this frame drew nothing: the last picture stays up
+    platform::Scene* prepared_scene_ = nullptr;  // the active scene whose textures are on the card
     std::optional<platform::Texture> captured_;
     bool screenshot_done_ = false;
     bool screenshot_failed_ = false;
