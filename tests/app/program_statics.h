@@ -7,6 +7,7 @@
 #include "boot/custom_resources_manager.h"
 #include "boot/custom_resources_manager_asset_bundles.h"
 #include "frontend/carousel/re_center_cards.h"
+#include "game/core_level.h"
 #include "game/core_panel.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/analytics/native_bridge.h"
@@ -35,6 +36,7 @@ inline void reset_program_statics() {
     core_panel::_setVibrate = false;
     core_panel::_iRun = false;
     core_panel::_MainVolume = 0.5f;
+    core_level::_preciseTaps = false;
 }
 
 }  // namespace app_testing
