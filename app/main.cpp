@@ -167,10 +167,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::ifstream in(taps_file, std::ios::binary);
-        std::string error;
+        std::string error = "cannot read the file";
         if (in) run.taps = app::tap_script::read(in, error);
-        if (!in || !run.taps) {
-            std::cerr << "--taps " << taps_file << ": " << (in ? error : "cannot read the file") << '\n';
+        if (!run.taps) {
+            std::cerr << "--taps " << taps_file << ": " << error << '\n';
             return 2;
         }
     }
