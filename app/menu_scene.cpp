@@ -316,7 +316,7 @@ Slider& slider(Engine& e, const std::string& name, GameObject& parent, Vec2 wher
 // steps, and a row of buttons (again, the other calibration, close).
 offset_calibration& calibration_screen(Engine& e, GameObject& canvas) {
     auto& screen = cover(e, "_calibrationPanel", canvas);
-    image(screen, {0.03f, 0.03f, 0.08f, 0.97f});
+    image(screen, {0.03f, 0.03f, 0.08f, 1});
     auto& calibration = screen.add_component<offset_calibration>();
     calibration.clicks = &screen.add_component<AudioSource>();
     calibration.clicks->set_play_on_start(false);
@@ -342,11 +342,15 @@ offset_calibration& calibration_screen(Engine& e, GameObject& canvas) {
     }
     button(e, "calibrateAgainBtn", screen, {0.18f, 0.07f}, {300, 130}, "try again", calibration,
            &offset_calibration::again);
-    button(e, "calibrateOtherBtn", screen, {0.5f, 0.07f}, {300, 130}, "other offset", calibration,
-           [](offset_calibration& c) {
-               c.open(c.current() == offset_calibration::kind::audio ? offset_calibration::kind::visual
-                                                                     : offset_calibration::kind::audio);
-           });
+    auto& other =
+        button(e, "calibrateOtherBtn", screen, {0.5f, 0.07f}, {300, 130}, "", calibration,
+               [](offset_calibration& c) {
+                   c.open(c.current() == offset_calibration::kind::audio ? offset_calibration::kind::visual
+                                                                         : offset_calibration::kind::audio);
+               });
+    calibration.other =
+        &label(e, "calibrateOtherBtn label", other.game_object(), {0.5f, 0.5f}, {280, 130}, "", 44);
+    calibration.other->set_color(ink);
     button(e, "closeCalibrationBtn", screen, {0.82f, 0.07f}, {300, 130}, "close", calibration,
            &offset_calibration::close);
     screen.set_active(false);
@@ -694,6 +698,7 @@ void build_menu_scene(Engine& e) {
     sound_bar.game_object().add_component<BHSoundValueBar>().bar = &sound_bar;
     slider_icon(e, sound_bar, "sound");
     auto& calibration = calibration_screen(e, canvas_object);
+    calibration.quiet = &preview;
     timing_controls(e, settings, calibration, 0.26f, 0.18f);
     button(e, "closeSettingsBtn", settings, {0.5f, 0.08f}, {400, 140}, "close", panel,
            [](core_panel& p) { p.openSettings(false); });

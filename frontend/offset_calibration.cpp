@@ -47,6 +47,10 @@ int offset_calibration::stored_ms(platform::PreferenceStore& prefs, kind which) 
 void offset_calibration::open(kind which) {
     kind_ = which;
     game_object().set_active(true);
+    if (quiet && quiet->is_playing()) {
+        quiet->pause();
+        quieted_ = true;
+    }
     // the first beat a little after opening, so the player hears (or sees) it coming
     const double first = engine().time().time + lead_seconds;
     taps_ = offset_taps(first, beat_period);
@@ -63,6 +67,8 @@ void offset_calibration::open(kind which) {
 
 void offset_calibration::close() {
     if (clicks) clicks->stop();
+    if (quiet && quieted_) quiet->play();
+    quieted_ = false;
     game_object().set_active(false);
 }
 
@@ -89,6 +95,7 @@ void offset_calibration::nudge(int ms) {
 void offset_calibration::show_texts() {
     const bool audio = kind_ == kind::audio;
     if (title) title->set_text(Localizator::GetString(audio ? "audio offset" : "visual offset"));
+    if (other) other->set_text(Localizator::GetString(audio ? "visual offset" : "audio offset"));
     if (hint)
         hint->set_text(Localizator::GetString(taps_.done() ? "calibration done"
                                               : audio      ? "tap with the clicks"
@@ -129,6 +136,8 @@ void offset_calibration::remap_references(const platform::ObjectRemap& remap) {
     remap.remap(hint);
     remap.remap(progress);
     remap.remap(value);
+    remap.remap(other);
+    remap.remap(quiet);
 }
 
 void offset_tap_area::on_pointer_down(const platform::PointerEvent& e) {

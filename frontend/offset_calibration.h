@@ -62,7 +62,9 @@ public:
     platform::Ref<platform::Text> title;          // "Audio offset" / "Visual offset"; scene
     platform::Ref<platform::Text> hint;           // what to do; scene
     platform::Ref<platform::Text> progress;       // "Taps: 5 / 16"; scene
-    platform::Ref<platform::Text> value;          // "Offset: 42 ms"; scene
+    platform::Ref<platform::Text> value;          // "+42 ms"; scene
+    platform::Ref<platform::Text> other;          // the caption of the button to the other calibration; scene
+    platform::Ref<platform::AudioSource> quiet;   // paused while the screen is open (the menu's music); scene
 
     // Shows the screen for `which` and starts its beat (and clicks) afresh.
     void open(kind which);
@@ -91,6 +93,7 @@ private:
 
     kind kind_ = kind::audio;
     offset_taps taps_{0, beat_period};
+    bool quieted_ = false;  // `quiet` was playing when the screen opened
 };
 
 // The part of the calibration screen that takes taps (the buttons lie outside it).

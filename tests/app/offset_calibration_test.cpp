@@ -64,6 +64,7 @@ protected:
         ASSERT_TRUE(shown("Canvas/_settingsPanel"));
         EXPECT_EQ(text_of("Canvas/_settingsPanel/preciseTapsLabel"), "Precise taps");
         EXPECT_EQ(text_of("Canvas/_settingsPanel/calibrateBtn/calibrateBtn label"), "Calibrate");
+        music_before = preview().is_playing();
         click("Canvas/_settingsPanel/calibrateBtn");
         ASSERT_TRUE(shown("Canvas/_calibrationPanel"));
         screen = object("Canvas/_calibrationPanel").get_component<offset_calibration>();
@@ -86,11 +87,16 @@ protected:
 
     offset_calibration* screen = nullptr;
     tapping_bot* bot = nullptr;
+    bool music_before = false;  // the menu's music played when the calibration opened
 };
 
 TEST_F(Calibration, TheClicksFindTheBotsLatencyWithinThreeMilliseconds) {
     EXPECT_EQ(text_of("Canvas/_calibrationPanel/calibrationTitle"), "Audio offset");
     EXPECT_EQ(text_of("Canvas/_calibrationPanel/calibrationHint"), "Tap in time with the clicks");
+    EXPECT_EQ(text_of("Canvas/_calibrationPanel/calibrateOtherBtn/calibrateOtherBtn label"), "Visual offset");
+    // the menu's music keeps quiet while the clicks play, and comes back afterwards
+    ASSERT_TRUE(music_before);
+    EXPECT_FALSE(preview().is_playing());
     // the clicks play from the first beat on, one a beat
     ASSERT_TRUE(wait_until([&] { return screen->clicks->is_playing(); }, 3));
     EXPECT_NEAR(engine.time().time, screen->taps().beat(0), 1 / fps + 1e-9);
@@ -113,6 +119,7 @@ TEST_F(Calibration, TheClicksFindTheBotsLatencyWithinThreeMilliseconds) {
     click("Canvas/_calibrationPanel/closeCalibrationBtn");
     EXPECT_FALSE(shown("Canvas/_calibrationPanel"));
     EXPECT_TRUE(shown("Canvas/_settingsPanel"));
+    EXPECT_TRUE(preview().is_playing());
 }
 
 TEST_F(Calibration, TheFlashFindsTheVisualOffsetAndLeavesTheAudioOneAlone) {
