@@ -190,7 +190,7 @@ platform::Routine core_level::Init() {
         _goToChechPoint();
     } else {
         _userTrans->set_local_position(Vec3(0, -1, 0));
-        _timeInPause = 0;
+        restart_clock();
         _samplesPlay = 0;
         _side = true;
         if (_player) _player->set_time_samples(0);
@@ -241,12 +241,33 @@ platform::Routine core_level::Init() {
     co_await platform::next_frame();
 }
 
+void core_level::restart_clock() {
+    // while paused the clock holds its time; the restart then only drops the time paused so far,
+    // which the next paused frame counts again
+    _timeInPause = 0;
+    if (!_pause) clock_.reset(engine().time().time);
+}
+
+LevelClock::Song core_level::song_reading() const {
+    LevelClock::Song song;
+    if (!_player || _player->pitch() != 1.0f) return song;
+    song.own_clock = _player->device_has_own_clock();
+    if (!song.own_clock) {
+        song.playing = _player->is_playing();
+        return song;
+    }
+    // asked to play counts as playing: until the device has started it, the clock waits for it
+    const platform::AudioPlayer::Heard heard = _player->heard();
+    song.playing = _player->is_playing();
+    song.heard = heard.playing && heard.heard;
+    song.seconds = heard.seconds;
+    return song;
+}
+
 void core_level::update() {
-    const float now = static_cast<float>(engine().time().time);
-    if (_pause)
-        _timeInPause = now - _TimeInGame;
-    else
-        _TimeInGame = now - _timeInPause;
+    clock_.update(engine().time().time, _pause, song_reading());
+    _TimeInGame = static_cast<float>(clock_.time());
+    _timeInPause = static_cast<float>(clock_.paused_seconds());
 
     if (!_FirstClick && _inGame && !_pause && _userTrans) {
         if (_userTrans->local_position().y < -4 && _inGame) {
@@ -268,7 +289,10 @@ void core_level::_click() {
         {_TimeInGame, tile_under(_userTrans->local_position()), _userTrans->local_position()});
     _currentTimeMoved = _TimeInGame;
     if (_FirstClick) {
-        if (_player) _player->play();
+        if (_player) {
+            clock_.song_started(_player->time());
+            _player->play();
+        }
         core_panel::_iRun = true;
         _FirstClick = false;
     } else {

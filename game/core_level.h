@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level_clock.h"
 #include "game/staff.h"
 #include "game/state_check_point.h"
 #include "game/track_builder.h"
@@ -73,7 +74,7 @@ public:
     float _timeMoved = 0;                         // seconds of one travel: _timeStep × 128 × 2
     float _currentTimeMoved = 0;                  // game-clock time the current travel began
     bool _pause = true;                           // the game clock stands still
-    float _timeInPause = 0, _TimeInGame = 0;      // seconds paused in total; the game clock
+    float _timeInPause = 0, _TimeInGame = 0;      // engine time minus the game clock; the game clock
     int _samplesPlay = 0;                         // audio position saved by a pause, samples
     int _progressInt = 0;                         // percent of the song
     platform::Ref<platform::Text> _textProgress;  // its parent object is the progress display; scene
@@ -111,6 +112,9 @@ public:
     // at that game-clock time; otherwise the same as _click().
     void tap_at(double engine_time);
     void SetPause(bool _a);
+    // The game clock behind `_TimeInGame`: follows the song as heard, takes the player's audio offset.
+    LevelClock& clock() { return clock_; }
+    const LevelClock& clock() const { return clock_; }
     void _setVol();
     void SetProgress();
     void SetPositionUser();
@@ -151,6 +155,10 @@ private:
     platform::Routine slide(int from_tile);
     platform::Routine assemble(int tile);
 
+    LevelClock::Song song_reading() const;
+    void restart_clock();  // the game clock reads the engine's time again, nothing paused
+
+    LevelClock clock_;
     track_build build_;  // what the last build made, until the preparation takes it over
     track_status build_status_ = track_status::building;
     unsigned prepare_generation_ = 0;  // counts preparations; a newer one replaces an older one

@@ -17,10 +17,13 @@ namespace platform {
 
 class AudioSystem final : public EngineSystem {
 public:
+    // The null device takes the clock the settings give it (see NullAudioDevice::clock_from_environment).
     explicit AudioSystem(Engine& engine)
         : device_(std::make_unique<NullAudioDevice>()),
           decoder_(std::make_unique<ClipDecoder>(engine.sim_clock() ? ClipDecoder::Mode::synchronous
-                                                                    : ClipDecoder::Mode::background)) {}
+                                                                    : ClipDecoder::Mode::background)) {
+        static_cast<NullAudioDevice&>(*device_).set_clock(NullAudioDevice::clock_from_environment());
+    }
 
     // Sources made after this call play on `device`; call it before the first scene opens.
     void use_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
