@@ -210,7 +210,8 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
                     {"level", quality.level()},
                     {"texture_limit", quality.master_texture_limit()}};
     r["precise_taps"] = core_level::_preciseTaps;
-    if (script) r["tap_list"] = {{"taps", script->times.size()}, {"ignored", script->ignored}};
+    if (script)
+        r["tap_list"] = {{"taps", script->times.size()}, {"waited", num(static_cast<float>(script->waited))}};
     if (bot) r["bot"] = {{"injected", bot->injected}, {"direct", bot->direct}, {"missed", bot->missed}};
     if (result == "failed")
         r["errors"] = std::vector<std::string>(errors.lines().begin() + static_cast<long>(errors_before),

@@ -67,18 +67,24 @@ void tap_script::late_update() {
     const double clock = level ? level->_TimeInGame : time.time;
     const double step = time.delta_time;
     while (!done()) {
-        const double due = times[next_];
+        double due = times[next_] + waited;
         // precise taps go in before the frame that passes them and carry their moment; frame taps
         // act at the clock of the frame before the one that sees them, so they go in on the frame
         // nearest to them
         if (core_level::_preciseTaps ? due > clock + step : due >= clock + step / 2) break;
-        ++next_;
         if (!level || !level->_inGame || !core_panel::_setLevel) {
-            ++ignored;
-            platform::Log::instance().warning("taps: the tap at " + std::to_string(due) +
-                                              " s came while the level took no taps");
-            continue;
+            if (!holding_)
+                platform::Log::instance().info("taps: the tap at " + std::to_string(times[next_]) +
+                                               " s waits for the level to take taps");
+            holding_ = true;
+            break;
         }
+        if (holding_ && due < clock) {
+            waited += clock - due;
+            due = clock;
+        }
+        holding_ = false;
+        ++next_;
         const double engine_time = due + level->_timeInPause;
         const double moment = time.realtime_since_startup +
                               (engine_time - time.time) / (time.time_scale > 0 ? time.time_scale : 1.0f);

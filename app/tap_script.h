@@ -5,6 +5,10 @@
 // with frame taps it goes in on the frame whose clock is nearest to it, as the report's frame taps
 // were taken.
 //
+// Every tap of a report is one the level took. One that comes while the level takes none (still
+// being prepared, or putting the object back after a fall, which take their own number of frames
+// at each frame rate) waits for the level, and the rest of the list moves on by as much.
+//
 // The script follows core_panel::Instance->_currentLvl and works in late_update, after the level's
 // own step. Put it on an object of its own.
 #include <iosfwd>
@@ -26,7 +30,7 @@ bool press_tap_area(platform::Engine& engine, std::optional<double> at, bool* in
 class tap_script : public platform::ComponentOf<tap_script> {
 public:
     std::vector<double> times;  // game-clock seconds, not decreasing
-    int ignored = 0;            // taps due while the level took none (not ready, ended, no level)
+    double waited = 0;          // seconds the list has moved on by, waiting for the level to take taps
 
     void late_update() override;
     bool done() const { return next_ >= times.size(); }
@@ -38,6 +42,7 @@ public:
 
 private:
     std::size_t next_ = 0;
+    bool holding_ = false;  // the next tap is due and waits for the level
 };
 
 }  // namespace app

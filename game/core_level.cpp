@@ -224,6 +224,9 @@ platform::Routine core_level::Init() {
     if (from_checkpoint && _player) _player->set_time(_stateCP._timePlayerCheckPoint);
 
     _setVol();
+    // the player's calibrated audio offset, as the settings' calibration stored it
+    clock_.set_offset_seconds(
+        offset_calibration::stored_ms(engine().prefs(), offset_calibration::kind::audio) / 1000.0);
 
     co_await platform::wait_seconds(0.2);
     if (replaced()) co_return;
@@ -313,14 +316,7 @@ void core_level::tap_at(double engine_time) {
     // The game clock at the tap, between the clock of the last frame step and this frame's
     // (input arrives before the level's step of the frame that sees it).
     const float frame_clock = static_cast<float>(engine().time().time) - _timeInPause;
-    // The player's calibrated offset: they tap that much after the beat they hear (sound and input
-    // latency), so the tap counts that much earlier. The starting tap starts the song and the
-    // travel together and takes none.
-    const float offset = _FirstClick ? 0.0f
-                                     : static_cast<float>(offset_calibration::stored_ms(
-                                           engine().prefs(), offset_calibration::kind::audio)) /
-                                           1000.0f;
-    float at = std::min(static_cast<float>(engine_time) - _timeInPause - offset, frame_clock);
+    float at = std::min(static_cast<float>(engine_time) - _timeInPause, frame_clock);
     const bool moving = !_FirstClick && _onGround;
     if (moving) at = std::max(at, _currentTimeMoved);  // not before the travel it turns began
     const float clock = _TimeInGame;

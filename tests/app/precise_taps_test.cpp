@@ -114,7 +114,7 @@ TEST(PreciseTaps, TheSameTapsMakeTheSameRunAtEveryFrameRate) {
     ASSERT_EQ(base.report["result"], "won") << base.report.dump(2);
     EXPECT_EQ(base.report["falls"], 0);
     EXPECT_EQ(base.report["taps"].size(), taps.size());
-    EXPECT_EQ(base.report["tap_list"]["ignored"], 0);
+    EXPECT_EQ(base.report["tap_list"]["waited"], 0);
     // each tap at its own moment: the tile it was meant for, a few milliseconds' travel off its centre
     const std::string map = path;
     for (std::size_t i = 1; i < taps.size(); ++i) {

@@ -75,7 +75,7 @@ TEST_F(ProgramTaps, AReportsTapsPlayTheSameRunAgain) {
     EXPECT_EQ(replay["result"], "won");
     EXPECT_EQ(replay["taps"], bot["taps"]);
     EXPECT_EQ(replay["progress"], bot["progress"]);
-    EXPECT_EQ(replay["tap_list"]["ignored"], 0);
+    EXPECT_EQ(replay["tap_list"]["waited"], 0);  // each tap came when the level took taps
     EXPECT_EQ(replay.value("bot", json()), json());
 
     // precise taps at 144 frames a second act at the report's moments: the same tiles and places
@@ -83,6 +83,8 @@ TEST_F(ProgramTaps, AReportsTapsPlayTheSameRunAgain) {
     const json precise = read("precise.json");
     EXPECT_EQ(precise["result"], "won");
     EXPECT_EQ(precise["precise_taps"], true);
+    // the level is ready on a frame of its own rate: the list waits for it, by less than a frame
+    EXPECT_LT(precise["tap_list"]["waited"].get<double>(), 1 / 60.0);
     ASSERT_EQ(precise["taps"].size(), bot["taps"].size());
     for (std::size_t i = 0; i < bot["taps"].size(); ++i) {
         SCOPED_TRACE(i);
