@@ -54,6 +54,7 @@ void offset_calibration::open(kind which) {
     // the first beat a little after opening, so the player hears (or sees) it coming
     const double first = engine().time().time + lead_seconds;
     taps_ = offset_taps(first, beat_period);
+    heard_ = false;
     if (clicks) {
         clicks->stop();
         if (which == kind::audio) {
@@ -118,6 +119,19 @@ void offset_calibration::update() {
             clicks->play();
             // the frame that starts them comes at most a frame after the beat: start that far in
             clicks->set_time(std::fmod(now - first, beat_period));
+        }
+        if (kind_ == kind::audio && clicks && clicks->is_playing() && !heard_ &&
+            clicks->device_has_own_clock()) {
+            // the first reading past the click's start moves the beats to where they are heard
+            const platform::AudioPlayer::Heard h = clicks->heard();
+            if (h.playing && h.heard && h.seconds > 0) {
+                heard_ = true;
+                const double heard_beat = now - std::fmod(h.seconds, beat_period);
+                const long k = std::lround((heard_beat - first) / beat_period);
+                taps_ =
+                    offset_taps(heard_beat - static_cast<double>(std::max(k, 0L)) * beat_period, beat_period);
+                show_texts();
+            }
         }
         if (kind_ == kind::visual && flash) {
             const double phase = now - first;

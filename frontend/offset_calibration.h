@@ -7,8 +7,10 @@
 // sound or picture (and their own reaction) makes them.
 //
 // The beat is 100 per minute, a beat every 0.6 s, so offsets up to 300 ms either way find their
-// own beat. Taps carry the moment of their input (the window's time stamps); without one, the
-// frame's time.
+// own beat. On a device with a clock of its own the clicks' beats are where the device says they
+// are heard (its output latency is the level clock's to take, not the player's offset); on one that
+// follows the engine, where they are mixed. Taps carry the moment of their input (the window's time stamps);
+// without one, the frame's time.
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +96,7 @@ private:
     kind kind_ = kind::audio;
     offset_taps taps_{0, beat_period};
     bool quieted_ = false;  // `quiet` was playing when the screen opened
+    bool heard_ = false;    // the beats are set where the device hears the first click
 };
 
 // The part of the calibration screen that takes taps (the buttons lie outside it).

@@ -4,6 +4,8 @@
 #include <random>
 
 #include "frontend/offset_calibration.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio_device.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -38,11 +40,20 @@ struct tapping_bot : platform::ComponentOf<tapping_bot> {
     std::mt19937 random{7};
     long beat = 0;
     double due = -1;
+    // > 0: the device hears each click this long after it is mixed, and the bot taps after what it
+    // hears, not after the screen's beats
+    double heard_after = 0;
+    double mixed_first = -1;  // the first click as the screen set it when it opened, before it heard any
 
     void late_update() override {
         if (!screen || !screen->game_object().active_in_hierarchy() || screen->taps().done()) return;
         const platform::Time& t = engine().time();
-        if (due < 0) due = screen->taps().beat(beat) + latency + jitter();
+        if (mixed_first < 0) mixed_first = screen->taps().beat(0);
+        if (due < 0)
+            due = (heard_after > 0 ? mixed_first + heard_after +
+                                         static_cast<double>(beat) * offset_calibration::beat_period
+                                   : screen->taps().beat(beat)) +
+                  latency + jitter();
         if (due > t.time + t.delta_time) return;  // the next frame does not reach it yet
         const auto c = platform::rect_transform_of(*engine().find("calibrationTapArea")).world_corners();
         const platform::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
@@ -120,6 +131,17 @@ TEST_F(Calibration, TheClicksFindTheBotsLatencyWithinThreeMilliseconds) {
     EXPECT_FALSE(shown("Canvas/_calibrationPanel"));
     EXPECT_TRUE(shown("Canvas/_settingsPanel"));
     EXPECT_TRUE(preview().is_playing());
+}
+
+TEST_F(Calibration, OnADeviceWithItsOwnClockTheBeatsAreWhereTheClicksAreHeard) {
+    // 100 ms between mixing and hearing, and readings 1 ms off either way: the device's latency is
+    // the level clock's to take, so the player's offset is only their own
+    auto& device = static_cast<platform::NullAudioDevice&>(engine.system<platform::AudioSystem>().device());
+    device.set_clock({.drift_ppm = 0, .jitter_ms = 1, .latency_frames = device.sample_rate() / 10});
+    bot->heard_after = 0.1;
+    bot->latency = 0.040;
+    EXPECT_TRUE(wait_until([&] { return screen->taps().done(); }, 20));
+    EXPECT_NEAR(offset_calibration::stored_ms(engine.prefs(), offset_calibration::kind::audio), 40, 3);
 }
 
 TEST_F(Calibration, TheFlashFindsTheVisualOffsetAndLeavesTheAudioOneAlone) {
