@@ -2,7 +2,8 @@
 // without playing it, --autoplay lets a bot play, --screenshot FILE [--after S] writes a picture of
 // the window and quits).
 // --headless runs the same scenes without a window, on the simulated clock: the menu until
-// --seconds S (default 3), or a level with --level NAME [--autoplay] [--report FILE].
+// --seconds S (default 3), or a level with --level NAME [--autoplay] [--report FILE] [--precise-taps]
+// [--taps FILE] (the taps of a report played again).
 // --ui-dump FILE writes the interface as data (open scenes, widgets, immediate-mode items) when the
 // program ends, or at the screenshot, in the window and headless.
 // --demo runs the engine's demo scene headless and prints each frame (--frames N, --every N).
