@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "app/level_looks.h"
-#include "app/offers_content.h"
 #include "app/no_internet_banner.h"
+#include "app/offers_content.h"
+#include "app/timing_settings.h"
 #include "boot/button_internet_check.h"
 #include "frontend/alert_panel.h"
 #include "frontend/bh_music_value_bar.h"
@@ -18,6 +19,7 @@
 #include "frontend/class_localization.h"
 #include "frontend/localizator.h"
 #include "frontend/localize_ui_text.h"
+#include "frontend/offset_calibration.h"
 #include "game/animation_second_obj.h"
 #include "game/animtion_puzzle.h"
 #include "game/check_point.h"
@@ -291,13 +293,13 @@ Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where
     return t;
 }
 
-template <class F>
+template <class T, class F>
 Button& button(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
-               const std::string& caption_key, core_panel& panel, F call) {
+               const std::string& caption_key, T& target, F call) {
     auto& o = at(e, name, parent, where, size);
     sliced(e, image(o, {0.95f, 0.95f, 0.95f, 0.9f}), "button");
     auto& b = o.add_component<Button>();
-    b.on_click.bind(panel, call);
+    b.on_click.bind(target, call);
     if (!caption_key.empty())
         caption(e, name + " label", o, {0.5f, 0.5f}, size, caption_key, 48).set_color(ink);
     return b;
@@ -319,6 +321,67 @@ Slider& slider(Engine& e, const std::string& name, GameObject& parent, Vec2 wher
     s.set_fill_rect(fill.get_component<RectTransform>());
     s.set_handle_rect(handle.get_component<RectTransform>());
     return s;
+}
+
+// The calibration screen of the player's offsets (hidden), over the whole canvas: its title, what
+// to do, the tap area with the flash in it, the taps so far, the stored offset with its 1 ms
+// steps, and a row of buttons (again, the other calibration, close).
+offset_calibration& calibration_screen(Engine& e, GameObject& canvas) {
+    auto& screen = cover(e, "_calibrationPanel", canvas);
+    image(screen, {0.03f, 0.03f, 0.08f, 1});
+    auto& calibration = screen.add_component<offset_calibration>();
+    calibration.clicks = &screen.add_component<AudioSource>();
+    calibration.clicks->set_play_on_start(false);
+    calibration.title = &label(e, "calibrationTitle", screen, {0.5f, 0.88f}, {900, 140}, "", 80);
+    calibration.hint = &label(e, "calibrationHint", screen, {0.5f, 0.79f}, {900, 120}, "", 48);
+    auto& area = at(e, "calibrationTapArea", screen, {0.5f, 0.52f}, {900, 700});
+    sliced(e, image(area, {1, 1, 1, 0.08f}), "button");
+    area.add_component<offset_tap_area>().screen = &calibration;
+    auto& flash = image(at(e, "calibrationFlash", area, {0.5f, 0.5f}, {360, 360}), {1, 0.85f, 0.3f, 1});
+    flash.set_picture(picture(e.resources(), "button", 96, 96));
+    flash.set_type(Image::Type::sliced);
+    flash.set_raycast_target(false);
+    flash.set_enabled(false);
+    calibration.flash = &flash;
+    calibration.progress = &label(e, "calibrationTaps", screen, {0.5f, 0.29f}, {900, 100}, "", 56);
+    calibration.value = &label(e, "calibrationOffset", screen, {0.5f, 0.2f}, {400, 120}, "", 64);
+    for (const int step : {-1, 1}) {
+        const std::string name = step < 0 ? "offsetDownBtn" : "offsetUpBtn";
+        auto& b = button(e, name, screen, {step < 0 ? 0.18f : 0.82f, 0.2f}, {180, 120}, "", calibration,
+                         [step](offset_calibration& c) { c.nudge(step); });
+        label(e, name + " label", b.game_object(), {0.5f, 0.5f}, {180, 120}, step < 0 ? "-1" : "+1", 56)
+            .set_color(ink);
+    }
+    button(e, "calibrateAgainBtn", screen, {0.18f, 0.07f}, {300, 130}, "try again", calibration,
+           &offset_calibration::again);
+    auto& other =
+        button(e, "calibrateOtherBtn", screen, {0.5f, 0.07f}, {300, 130}, "", calibration,
+               [](offset_calibration& c) {
+                   c.open(c.current() == offset_calibration::kind::audio ? offset_calibration::kind::visual
+                                                                         : offset_calibration::kind::audio);
+               });
+    calibration.other =
+        &label(e, "calibrateOtherBtn label", other.game_object(), {0.5f, 0.5f}, {280, 130}, "", 44);
+    calibration.other->set_color(ink);
+    button(e, "closeCalibrationBtn", screen, {0.82f, 0.07f}, {300, 130}, "close", calibration,
+           &offset_calibration::close);
+    screen.set_active(false);
+    return calibration;
+}
+
+// The settings panel's timing rows: the "Precise taps" switch at height `switch_y` and the
+// button that opens the calibration at `calibrate_y`.
+void timing_controls(Engine& e, GameObject& settings, offset_calibration& calibration, float switch_y,
+                     float calibrate_y) {
+    caption(e, "preciseTapsLabel", settings, {0.36f, switch_y}, {520, 100}, "precise taps", 48);
+    auto& switch_object = at(e, "_preciseTapsSwitch", settings, {0.78f, switch_y}, {200, 100});
+    auto& precise = switch_object.add_component<precise_taps_switch>();
+    precise.on_off = &image(switch_object);
+    precise.look = {picture(e.resources(), "switch_off", 200, 100),
+                    picture(e.resources(), "switch_on", 200, 100)};
+    switch_object.add_component<Button>().on_click.bind(precise, &precise_taps_switch::toggle);
+    button(e, "calibrateBtn", settings, {0.5f, calibrate_y}, {500, 130}, "calibrate", calibration,
+           &offset_calibration::open_audio);
 }
 
 // The icon that says what a slider sets, white, just left of its track.
@@ -651,8 +714,11 @@ void build_menu_scene(Engine& e) {
     auto& sound_bar = slider(e, "soundBar", settings, {0.5f, 0.35f}, {700, 60});
     sound_bar.game_object().add_component<BHSoundValueBar>().bar = &sound_bar;
     slider_icon(e, sound_bar, "sound");
-    place_button(e, settings, {0.5f, 0.25f});
-    button(e, "closeSettingsBtn", settings, {0.5f, 0.15f}, {400, 140}, "close", panel,
+    auto& calibration = calibration_screen(e, canvas_object);
+    calibration.quiet = &preview;
+    timing_controls(e, settings, calibration, 0.27f, 0.2f);
+    place_button(e, settings, {0.5f, 0.13f});
+    button(e, "closeSettingsBtn", settings, {0.5f, 0.05f}, {400, 140}, "close", panel,
            [](core_panel& p) { p.openSettings(false); });
     settings.set_active(false);
 

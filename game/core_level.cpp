@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frontend/alert_panel.h"
+#include "frontend/offset_calibration.h"
 #include "game/check_point.h"
 #include "game/core_panel.h"
 #include "game/exg.h"
@@ -223,6 +224,9 @@ platform::Routine core_level::Init() {
     if (from_checkpoint && _player) _player->set_time(_stateCP._timePlayerCheckPoint);
 
     _setVol();
+    // the player's calibrated audio offset, as the settings' calibration stored it
+    clock_.set_offset_seconds(
+        offset_calibration::stored_ms(engine().prefs(), offset_calibration::kind::audio) / 1000.0);
 
     co_await platform::wait_seconds(0.2);
     if (replaced()) co_return;
@@ -284,6 +288,8 @@ void core_level::update() {
 
 void core_level::_click() {
     if (!_inGame || !core_panel::_setLevel || !_userTrans) return;
+    taps_taken_.push_back(
+        {_TimeInGame, tile_under(_userTrans->local_position()), _userTrans->local_position()});
     _currentTimeMoved = _TimeInGame;
     if (_FirstClick) {
         if (_player) {
@@ -300,6 +306,24 @@ void core_level::_click() {
     _UserFrom = _side ? p.x : p.z;
     _UserTo = _UserFrom + static_cast<float>(_lenghtForward);
     SetPositionUser();
+}
+
+void core_level::tap_at(double engine_time) {
+    if (!_preciseTaps || _pause || !_inGame || !core_panel::_setLevel || !_userTrans) {
+        _click();
+        return;
+    }
+    // The game clock at the tap, between the clock of the last frame step and this frame's
+    // (input arrives before the level's step of the frame that sees it).
+    const float frame_clock = static_cast<float>(engine().time().time) - _timeInPause;
+    float at = std::min(static_cast<float>(engine_time) - _timeInPause, frame_clock);
+    const bool moving = !_FirstClick && _onGround;
+    if (moving) at = std::max(at, _currentTimeMoved);  // not before the travel it turns began
+    const float clock = _TimeInGame;
+    _TimeInGame = at;
+    if (moving) SetPositionUser();  // where the object was at the tap
+    _click();
+    _TimeInGame = clock;
 }
 
 void core_level::SetPause(bool _a) {

@@ -35,6 +35,13 @@
 
 class Rewards;
 
+// A tap the level took: the game clock then, the tile under the object and its local position.
+struct level_tap {
+    float time = 0;
+    int tile = 0;
+    platform::Vec3 position{0};
+};
+
 class core_level : public platform::ComponentOf<core_level> {
 public:
     std::vector<platform::Vec3> lostPos;  // respawn points, world positions at y = 23
@@ -81,6 +88,13 @@ public:
     bool _isDoneCreateMap = false;    // the path is built and the level is ready
     bool hasExtraLife = false;        // the next fall respawns instead of ending the run
 
+    // Taps act at the moment they were made (their input's time stamp) instead of at the frame that
+    // sees them, so the same taps make the same run at any frame rate; the jump then follows the
+    // game clock too. Process-wide: the window reads it from the preference store (on unless the
+    // player switched it off), headless runs set it from their command line.
+    static inline bool _preciseTaps = false;
+    static constexpr const char* precise_taps_key = "precise_taps";  // 1 or 0; absent: on in the window
+
     void start() override;  // the level start, on the first activation
     // Stops every routine of the controller and starts a new preparation (also the continue after
     // a rewarded video).
@@ -93,6 +107,10 @@ public:
     platform::Routine _parseMidi();      // reads the note track "midi/" + `_adressParse`
     platform::Routine _generateClone();  // builds the path from "maps/state_ground" + `_adressParse`
     void _click();                       // a tap
+    // A tap made at `engine_time` (engine seconds, no later than this frame's time): with precise
+    // taps on, the object is first put where its travel had it then, and the tap acts from there
+    // at that game-clock time; otherwise the same as _click().
+    void tap_at(double engine_time);
     void SetPause(bool _a);
     // The game clock behind `_TimeInGame`: follows the song as heard, takes the player's audio offset.
     LevelClock& clock() { return clock_; }
@@ -119,6 +137,9 @@ public:
     bool last_prepare_failed() const { return prepare_failed_; }
     // The error the note track read gave, empty when it was read (the build's goes to the log).
     const std::string& last_prepare_error() const { return prepare_error_; }
+
+    // Every tap the level took, in order, across its preparations.
+    const std::vector<level_tap>& taps_taken() const { return taps_taken_; }
 
     // Nearest integer, a half going to the even neighbour.
     static int nearest(float v);
@@ -147,4 +168,5 @@ private:
     std::optional<int> best_known_;  // the best stored under best_known_key_, as last read or written
     std::string best_known_key_;
     std::uint64_t best_known_changes_ = 0;  // the store's change count at that moment
+    std::vector<level_tap> taps_taken_;
 };

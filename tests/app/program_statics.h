@@ -10,6 +10,7 @@
 #include "boot/internet_checker.h"
 #include "boot/notification.h"
 #include "frontend/carousel/re_center_cards.h"
+#include "game/core_level.h"
 #include "game/core_panel.h"
 #include "sdk/adsched/adsched_statics.h"
 #include "sdk/adsched/gcc_static_data.h"
@@ -49,6 +50,7 @@ inline void reset_program_statics() {
     core_panel::_setVibrate = false;
     core_panel::_iRun = false;
     core_panel::_MainVolume = 0.5f;
+    core_level::_preciseTaps = false;
 }
 
 }  // namespace app_testing

@@ -37,6 +37,20 @@ TEST(PointsToPixels, ScalesByTheDrawableRatioAndTurnsYRound) {
     }
 }
 
+TEST(EventMoment, CountsBackFromNowByTheEventsAgeInMilliseconds) {
+    struct Case {
+        std::uint32_t ticks, stamp;
+        double moment;
+    };
+    const Case cases[] = {
+        {5000, 4990, 9.990},      // 10 ms old
+        {5000, 5000, 10.0},       // just now
+        {5000, 5003, 10.0},       // stamped after our reading of the ticks: now
+        {4, 0xFFFFFFFAu, 9.990},  // across the wrap of the 32-bit ticks
+    };
+    for (const auto& c : cases) EXPECT_NEAR(event_moment(10.0, c.ticks, c.stamp), c.moment, 1e-9) << c.stamp;
+}
+
 TEST(KeyFromSdl, MapsTheKeysTheEngineKnows) {
     const std::pair<SDL_Keycode, Key> cases[] = {
         {SDLK_a, Key::a},
