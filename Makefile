@@ -29,8 +29,9 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	@ln -sf $(BUILD)/compile_commands.json compile_commands.json
 
+# The suppressions also reach the test lists that the build asks each test program for.
 build-asan: deps $(ASAN_BUILD)/build.ninja
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Every test through CTest, then the same tests under AddressSanitizer and UBSan, then the
 # concurrency tests under ThreadSanitizer.
