@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-game build-asan test test-fast test-asan test-tsan play play-headless server bench content pictures format clean
+.PHONY: deps build build-game build-asan test test-fast test-asan test-tsan play play-headless server bench content pictures promo format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -82,6 +82,11 @@ content: deps $(BUILD)/build.ninja
 pictures: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target mosaic-pictures
 	./$(BUILD)/tools/mosaic-pictures $(ARGS)
+
+# The promotional banner videos and their links into content/promo/.
+promo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mosaic-promo
+	./$(BUILD)/tools/mosaic-promo $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done

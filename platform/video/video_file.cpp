@@ -44,6 +44,9 @@ using SwrPtr = std::unique_ptr<SwrContext, SwrFreer>;
 
 // Opens the container and reads its streams' parameters; an empty pointer with `error` set on failure.
 FormatPtr open_format(const std::string& path, std::string& error) {
+    // FFmpeg's own messages stay out of standard error: what fails reaches our log as one line
+    static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
+    (void)quiet;
     AVFormatContext* raw = nullptr;
     if (int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); rc < 0) {
         error = path + ": " + av_text(rc);

@@ -12,6 +12,11 @@
 #include "platform/video/video_stream.h"
 
 namespace platform {
+namespace {
+// Pictures are due this much before their time stamp: frame times summed in floating point land
+// a hair before a picture's time as often as after it.
+constexpr double due_slack = 1e-4;
+}  // namespace
 
 struct VideoPlayer::Media {
     int width = 0;
@@ -42,7 +47,6 @@ void VideoPlayer::set_path(std::string path) {
     if (path == path_) return;
     stop();
     media_.reset();
-    failed_ = false;
     path_ = std::move(path);
 }
 
@@ -54,7 +58,6 @@ double VideoPlayer::frame_rate() const { return media_ ? media_->frame_rate : 0;
 double VideoPlayer::length() const { return media_ ? media_->length : 0; }
 
 void VideoPlayer::fail(const std::string& line) {
-    failed_ = true;
     stop();
     Log::instance().error("VideoPlayer: " + line);
     if (on_error) on_error(line);
@@ -221,7 +224,7 @@ void VideoPlayer::update() {
         clock_ += engine().time().unscaled_delta_time;
     VideoStream& stream = *media_->stream;
     StreamFrame f;
-    if (stream.take_due(clock_, engine().sim_clock() != nullptr, f)) {
+    if (stream.take_due(clock_ + due_slack, engine().sim_clock() != nullptr, f)) {
         std::swap(texture_->pixels, f.frame.rgba);
         texture_->width = media_->width;
         texture_->height = media_->height;
@@ -229,6 +232,7 @@ void VideoPlayer::update() {
         stream.recycle(std::move(f.frame.rgba));
         frame_ = f.frame.index;
         frame_time_ = f.frame.time;
+        shown_until_ = f.play_time + (media_->frame_rate > 0 ? 1 / media_->frame_rate : 0);
         ++frames_shown_;
         if (f.loop > loop_) {
             loop_ = f.loop;
@@ -241,8 +245,8 @@ void VideoPlayer::update() {
         fail(error);
     } else if (frames_shown_ == 0) {
         fail(path_ + ": no picture could be decoded");
-    } else {
-        // the end of a video that does not loop: the last picture stays
+    } else if (clock_ + due_slack >= shown_until_) {
+        // the end of a video that does not loop, once its last picture has had its time: it stays
         media_->stream.reset();
         stop_audio();
         playing_ = false;

@@ -101,13 +101,13 @@ private:
 
     std::shared_ptr<Texture> texture_;
     std::unique_ptr<Media> media_;  // the open file, its tracks and the worker
-    bool failed_ = false;           // the file failed since the path was set; play() reports it
     bool playing_ = false;
     bool paused_ = false;
     bool first_update_ = true;  // the frame play() was called in shows the first picture
     double clock_ = 0;
     long frame_ = -1;
     double frame_time_ = 0;
+    double shown_until_ = 0;  // play time at which the shown picture's time is over
     int loop_ = 0;
     long frames_shown_ = 0;
 };
