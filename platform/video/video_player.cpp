@@ -205,6 +205,7 @@ void VideoPlayer::clear_picture() {
     texture_->width = 1;
     texture_->height = 1;
     texture_->format = PixelFormat::rgba8;
+    texture_->mipmaps = false;  // a new picture every frame, shown near its own size
     texture_->pixels.assign(4, 0);
     ++texture_->revision;
 }
