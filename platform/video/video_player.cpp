@@ -26,6 +26,7 @@ struct VideoPlayer::Media {
     std::vector<std::shared_ptr<const AudioClip>> tracks;  // null for a track that failed to decode
     std::vector<std::unique_ptr<AudioPlayer>> players;     // while playing, one per track
     std::unique_ptr<VideoStream> stream;                   // while playing or paused
+    std::unique_ptr<VideoFile> unread;                     // opened, not yet handed to a stream
 };
 
 VideoPlayer::VideoPlayer() : texture_(std::make_shared<Texture>()) { clear_picture(); }
@@ -92,6 +93,7 @@ bool VideoPlayer::open() {
                        .clip;
         media->tracks.push_back(std::move(clip));
     }
+    media->unread = std::move(opened.file);  // the first play reads its pictures from here
     media_ = std::move(media);
     return true;
 }
@@ -105,12 +107,16 @@ bool VideoPlayer::play() {
         return true;
     }
     if (!open()) return false;
-    auto file = VideoFile::open(path_);
-    if (!file.file) {
-        fail("cannot open " + file.error);
-        return false;
+    std::unique_ptr<VideoFile> file = std::move(media_->unread);
+    if (!file) {
+        auto opened = VideoFile::open(path_);
+        if (!opened.file) {
+            fail("cannot open " + opened.error);
+            return false;
+        }
+        file = std::move(opened.file);
     }
-    media_->stream = std::make_unique<VideoStream>(std::move(file.file), looping_);
+    media_->stream = std::make_unique<VideoStream>(std::move(file), looping_);
     playing_ = true;
     paused_ = false;
     first_update_ = true;
@@ -237,6 +243,9 @@ void VideoPlayer::update() {
         ++frames_shown_;
         if (f.loop > loop_) {
             loop_ = f.loop;
+            // the sound starts its pass again with the pictures', however their lengths differ
+            for (auto& p : media_->players)
+                if (p) p->set_time(f.frame.time);
             if (on_loop_point_reached) on_loop_point_reached();
         }
         return;

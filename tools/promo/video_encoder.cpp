@@ -68,7 +68,8 @@ bool encode_video(const std::string& path, const VideoSpec& spec, const PictureS
     };
     if (spec.width <= 0 || spec.height <= 0 || spec.width % 2 || spec.height % 2 || spec.fps <= 0 || spec.frames <= 0)
         return failed("the picture size must be even and positive, with a positive rate and length", 0);
-    av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not ours to print
+    // the encoders' statistics are not ours to print (a program that asked for less keeps it)
+    if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
     Output out;
     if (int rc = avformat_alloc_output_context2(&out.format, nullptr, "mp4", path.c_str()); rc < 0)
         return failed("cannot make an MP4 file", rc);
