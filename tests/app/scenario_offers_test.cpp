@@ -177,6 +177,18 @@ TEST_F(OffersScenario, TheSettingsPlaceButtonOpensItsWindow) {
     EXPECT_EQ(interstitial_shown(), offer);
     close_offer();
     EXPECT_EQ(interstitial_shown(), "");
+
+    // its Play takes the player from the settings to the offered level, Japan, and starts it
+    click("Canvas/_settingsPanel/offersBtn");
+    ASSERT_EQ(interstitial_shown(), offer);
+    click("InterstitialManager/windows/LevelOfferWindow/box/playBtn");
+    EXPECT_EQ(interstitial_shown(), "");
+    EXPECT_FALSE(shown(panel()._settingsPanel));
+    EXPECT_TRUE(wait_ready());
+    EXPECT_EQ(reCenter_cards::_currentScene, 7);
+    EXPECT_EQ(panel()._currentLvl.get(), panel()._cLevel.at(7).get());
+    EXPECT_EQ(text_of("Canvas/menuPanel/_numScene"), "8/9");
+    EXPECT_EQ(engine.time().time_scale, 1);
 }
 
 // The configuration the studio's server sends is what the game plays: the first start (no server)
