@@ -192,9 +192,9 @@ Level import_midi(const fs::path& file, const ImportOptions& options, Stages& st
                                             midi.time_signatures.front().denominator);
     Level level;
     level.note_track = charting::write_note_track(cif, bpm, beats, track_notes);
-    level.chart = chart_line(line, bpm, length, options.difficulty, source);
-    std::vector<double> starts;
+    std::vector<double> starts;  // of every part: where the line rests, the others keep the taps going
     for (const auto& n : midi.notes) starts.push_back(midi.seconds(n.tick));
+    level.chart = chart_line(line, bpm, length, options.difficulty, source, starts);
     level.preview_start = most_eventful(starts, length, preview_seconds);
 
     stages.begin("rendering");

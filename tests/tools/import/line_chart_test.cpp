@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "tools/charting/charter.h"
 
@@ -88,12 +89,63 @@ TEST(LineChart, NotesThatDriftFromTheGridAreNotCharted) {
     EXPECT_LT(chart.on_grid, static_cast<int>(notes.size()) / 2);
     EXPECT_GT(chart.on_grid, 5);
     ASSERT_FALSE(chart.taps.empty());
-    for (double t : chart.taps) EXPECT_TRUE(on_a_note(t, notes)) << t;
-    EXPECT_LT(chart.taps.back(), 4.7);  // 15 ms off after 4.6 s
+    // 15 ms off after 4.6 s: later taps are only the turns on beats that keep the object moving
+    const double tile = 15.0 / 123;
+    int on_notes = 0;
+    for (double t : chart.taps) {
+        if (on_a_note(t, notes)) {
+            EXPECT_LT(t, 4.7);
+            ++on_notes;
+            continue;
+        }
+        EXPECT_GT(t, 4.7);
+        EXPECT_EQ(std::lround(t / tile) % 4, 0) << t;
+    }
+    EXPECT_GT(on_notes, 5);
+    EXPECT_LT(chart.taps.size() - static_cast<std::size_t>(on_notes), 5u);
 
     const std::vector<LineNote> off_grid{{0.05, 0.1}, {0.55, 0.1}, {1.05, 0.1}};
     EXPECT_THROW(importer::chart_line(off_grid, 120, 20, Difficulty::normal, "off.mid"),
                  importer::ImportError);
+}
+
+// The object stands still 128 tiles after a tap: where the line rests for 40 seconds the turns go
+// on, on the other parts' notes where they fall on the grid and on beats elsewhere, and the
+// checkpoints stay 20 to 40 seconds apart.
+TEST(LineChart, WhereTheLineRestsTheObjectIsKeptMoving) {
+    auto notes = lead(120, 30);
+    for (auto n : lead(120, 30)) n.seconds += 70, notes.push_back(n);
+    std::vector<double> others;  // a bass on the first beat of every other bar of the rest's first half
+    for (double t = 30; t < 50; t += 4) others.push_back(t);
+    others.push_back(41.3);  // between tiles: never a tap
+    for (auto d : {Difficulty::easy, Difficulty::hard}) {
+        const auto chart = importer::chart_line(notes, 120, 102, d, "rests.mid", others);
+        const std::string& map = chart.ground_map;
+        int last = 0, in_rest = 0;
+        for (int k = 1; k < static_cast<int>(map.size()); ++k) {
+            const char c = map[static_cast<std::size_t>(k)];
+            if (std::string_view("!CJS").find(c) == std::string_view::npos && c != 'E') continue;
+            EXPECT_LE(k - last, importer::longest_stretch_tiles) << k << ", " << importer::difficulty_name(d);
+            last = k;
+            const double t = k * 0.125;
+            if (c == 'E' || on_a_note(t, notes)) continue;
+            ++in_rest;
+            const bool on_other =
+                std::any_of(others.begin(), others.end(), [&](double o) { return std::abs(o - t) < 1e-9; });
+            EXPECT_TRUE(t < 50 ? on_other : k % 4 == 0) << t << " s";
+        }
+        EXPECT_GE(in_rest, 4);
+        std::vector<double> checkpoints{0};
+        for (std::size_t k = 0; k < map.size(); ++k)
+            if (map[k] == 'C') checkpoints.push_back(static_cast<double>(k) * 0.125);
+        checkpoints.push_back(102);
+        for (std::size_t i = 1; i < checkpoints.size(); ++i) {
+            EXPECT_LE(checkpoints[i] - checkpoints[i - 1], 40) << importer::difficulty_name(d);
+            if (i + 1 < checkpoints.size()) {
+                EXPECT_GE(checkpoints[i] - checkpoints[i - 1], 20);
+            }
+        }
+    }
 }
 
 TEST(LineChart, TheGridTempoAndThePreviewFollowTheNotes) {
