@@ -127,7 +127,9 @@ Level import_midi(const fs::path& file, const ImportOptions& options, Stages& st
         line.push_back({start, midi.seconds(n.end_tick) - start, n.key, n.velocity});
     }
     int bpm = 0;
-    if (midi.smpte_fps) {  // no tempo in the file: the grid that holds the most of the line
+    if (midi.smpte_fps) {
+        // no tempo in the file: the grid that holds the most of the line, of equals the one nearest
+        // 120 (half a tempo holds every note on the eighths as well as the tempo itself)
         int best = -1;
         for (int candidate = 60; candidate <= 200; ++candidate)
             if (const int on = static_cast<int>(
@@ -136,7 +138,7 @@ Level import_midi(const fs::path& file, const ImportOptions& options, Stages& st
                                       const double tile = 15.0 / candidate, k = std::round(n.seconds / tile);
                                       return std::abs(n.seconds - k * tile) <= grid_tolerance;
                                   }));
-                on > best)
+                on > best || (on == best && std::abs(candidate - 120) < std::abs(bpm - 120)))
                 best = on, bpm = candidate;
     } else {
         bpm = grid_tempo(line, dominant_tempo(midi, line_notes));

@@ -120,7 +120,8 @@ void space_checkpoints(std::string& map, double tile) {
         for (int k = 1; k < n - 1; ++k) {
             const double t = k * tile;
             if (map[static_cast<std::size_t>(k)] != '!' || t <= last) continue;
-            if (t >= last + 20 && t <= last + 40 && std::abs(t - last - 30) < off) off = std::abs(t - last - 30), best = k;
+            if (t >= last + 20 && t <= last + 40 && std::abs(t - last - 30) < off)
+                off = std::abs(t - last - 30), best = k;
             if (best < 0 && t > last + 40) best = k;  // none in the window: the first turn after it
             if (t > last + 40) break;
         }

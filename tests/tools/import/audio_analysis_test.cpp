@@ -32,6 +32,7 @@ const SongCase song_cases[] = {
     {"piano line at 112 bpm", [] { return piano_line(112, 10); }, 0.137, "piano.wav"},
     {"drums and bass at 92 bpm", [] { return drums_and_bass(92, 8); }, 0.05, "drums.flac"},
     {"the composed Summer at 128 bpm", [] { return composed("Summer", 12); }, 0.0, "summer.ogg"},
+    {"piano line at 132 bpm as MP3", [] { return piano_line(132, 12); }, 0.07, "keys.mp3"},
 };
 
 class RenderedSongs : public ::testing::TestWithParam<SongCase> {};

@@ -159,6 +159,35 @@ TEST_F(Import, EveryDifficultyIsWonByTheBotAndTheLevelPacks) {
     EXPECT_EQ(packed.files, 5u);  // note track, map, song, preview, description
 }
 
+// A file timed in SMPTE frames has no tempo: 24 frames of 8 ticks a second put the composer's
+// quarter notes (96 ticks) half a second apart, and the grid found is 120 bpm.
+TEST_F(Import, AnSmpteFileIsChartedOnTheTempoItsFramesHold) {
+    const Source s = source(24);
+    auto bytes = smf_testing::song_file(s.song, {s.tempo.front()});
+    bytes[12] = 0xe8, bytes[13] = 8;  // -24 frames a second, 8 ticks a frame
+    const fs::path file = dir / "Frames.mid";
+    smf_testing::save(file, bytes);
+    const auto r = importer::import_file(file, dir / "content", {});
+    EXPECT_EQ(r.bpm, 120);
+    std::set<std::pair<int, int>> seen;
+    std::vector<double> expected;
+    for (const auto& n : s.song.notes)
+        if (n.channel + 1 == r.channel && seen.emplace(n.key, n.tick).second)
+            expected.push_back(n.tick / 192.0);
+    std::sort(expected.begin(), expected.end());
+    const auto track = note_track::parse(read(dir / "content" / "midi" / "Frames.txt"));
+    ASSERT_TRUE(track.ok()) << track.error;
+    std::vector<double> read_back;
+    for (const auto& n : track._wayNotes) read_back.push_back(n.start_time);
+    std::sort(read_back.begin(), read_back.end());
+    ASSERT_EQ(read_back.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(read_back[i], expected[i], 0.001);
+    const auto [played, status] =
+        run("MR_DATA_DIR='" + (dir / "data").string() + "' " + MR_GAME_BINARY + " --headless --content '" +
+            (dir / "content").string() + "' --level Frames --autoplay");
+    EXPECT_NE(played.find("Frames: won, 100%"), std::string::npos) << played;
+}
+
 // The lead rests for 25 seconds, longer than the object travels after a tap: the other parts'
 // notes keep the turns going and the bot still wins; the track asked for is the one charted.
 TEST_F(Import, ALevelWhoseLineRestsLongIsStillWon) {
@@ -183,7 +212,8 @@ TEST_F(Import, ALevelWhoseLineRestsLongIsStillWon) {
     std::vector<double> taps = report["taps"];
     taps.insert(taps.begin(), 0.0);  // the start
     const double tile = 15.0 / s.song.bpm;
-    taps.push_back(static_cast<double>(read(dir / "content" / "maps" / "state_groundRests.txt").size() - 1) * tile);
+    taps.push_back(static_cast<double>(read(dir / "content" / "maps" / "state_groundRests.txt").size() - 1) *
+                   tile);
     int in_rest = 0;
     for (std::size_t i = 1; i < taps.size(); ++i) {
         EXPECT_LE(taps[i] - taps[i - 1], 128 * tile) << taps[i];
