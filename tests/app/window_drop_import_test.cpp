@@ -81,6 +81,8 @@ TEST_F(WindowDrop, ADroppedSongIsImportedWithItsProgressShownThenPlayedInsteadOf
     ASSERT_TRUE(wait_ready());
     frames(1);
     EXPECT_FALSE(drew("Importing"));
+    ASSERT_TRUE(wait_until_tile(24));
+    screenshot("drop_import_level");
     ASSERT_TRUE(wait_end(40));
     EXPECT_EQ(level()._progressInt, 100);
     EXPECT_EQ(engine.prefs().get_int("best_my_song", 0), 100);
@@ -103,7 +105,9 @@ TEST_F(WindowDrop, AFileThatCannotBeImportedSaysWhyUntilClosed) {
     frames(1);
     EXPECT_NE(drops.error().find("notes.mid"), std::string::npos) << drops.error();
     EXPECT_TRUE(drew("Cannot import this file"));
-    EXPECT_TRUE(drew(drops.error()));
+    EXPECT_EQ(drops.reason(), "not a MIDI file (no MThd header)");
+    EXPECT_TRUE(drew(drops.reason()));
+    EXPECT_FALSE(drew(drops.error()));  // the path is not shown: the file's name is on the line above
     EXPECT_TRUE(drops.started_level().empty());
     screenshot("drop_import_error");
 
