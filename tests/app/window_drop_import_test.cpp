@@ -9,6 +9,7 @@
 #include "app/drop_import.h"
 #include "platform/gui/gui.h"
 #include "support/log_and_files.h"
+#include "tools/import/smf_writer.h"
 #include "tools/import/song_fixture.h"
 #include "window_fixture.h"
 
@@ -124,6 +125,25 @@ TEST_F(WindowDrop, AFileThatCannotBeImportedSaysWhyUntilClosed) {
     frames(2);
     EXPECT_TRUE(drops.error().empty());
     EXPECT_FALSE(drew("Cannot import this file"));
+
+    // a MIDI file dropped next: its song rendered with the progress shown, then started
+    const fs::path midi = folder / "music" / "tune.mid";
+    smf_testing::save(midi, smf_testing::song_file(song_testing::composed("Spring", 6), {{0, 535714}}));
+    drop(midi);
+    bool rendering = false;
+    ASSERT_TRUE(frames_until(
+        [&] {
+            if (!rendering && drew("Rendering the song") && drew("tune.mid") && game->captured()) {
+                rendering = true;
+                platform::write_png(*game->captured(), "window_test_drop_import_rendering.png");
+            }
+            game->capture_next_frame();
+            return drops.started_level() == "tune";
+        },
+        20000))
+        << drops.error();
+    EXPECT_TRUE(rendering);
+    EXPECT_EQ(level().name(), "tune");
 }
 
 }  // namespace
