@@ -271,7 +271,10 @@ Level import_audio(const fs::path& file, const ImportOptions& options, Stages& s
     result.notes = static_cast<int>(notes.size());
     Level level;
     level.note_track = charting::write_note_track(cif, grid.bpm, 4, notes);
-    level.chart = chart_line(line, grid.bpm, length, options.difficulty, source);
+    // the song's beats, on the tiles: where the charted accents fall
+    const int beat_tile =
+        static_cast<int>(std::lround((analysis.beat_phase + grid.lead_in) / grid.tile())) % 4;
+    level.chart = chart_line(line, grid.bpm, length, options.difficulty, source, {}, beat_tile);
     level.preview_start = most_eventful(result.onsets, length, preview_seconds);
 
     // The song itself when it is Ogg Vorbis and needs no lead-in; else converted in "converting".

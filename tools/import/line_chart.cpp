@@ -81,7 +81,7 @@ bool turn_fits(const std::string& map, int k, int gap) {
 // Turns where the stretch between two taps (or from the last tap to the finish) is longer than the
 // object travels: every `rest_turn_tiles` at most, the furthest tile that fits, on another part's
 // note where there is one, else on a beat, else on any plain tile.
-void keep_moving(std::string& map, const std::set<int>& other_tiles, int gap) {
+void keep_moving(std::string& map, const std::set<int>& other_tiles, int gap, int beat_tile) {
     const int n = static_cast<int>(map.size());
     int last = 0;
     for (int k = 1; k < n; ++k) {
@@ -91,7 +91,7 @@ void keep_moving(std::string& map, const std::set<int>& other_tiles, int gap) {
                 int best = -1, rank = -1;
                 for (int t = std::min(k - 1, last + rest_turn_tiles); t > last; --t) {
                     if (!turn_fits(map, t, gap)) continue;
-                    const int r = other_tiles.count(t) ? 2 : t % 4 == 0 ? 1 : 0;
+                    const int r = other_tiles.count(t) ? 2 : (t - beat_tile) % 4 == 0 ? 1 : 0;
                     if (r > rank) rank = r, best = t;
                 }
                 if (best < 0) break;  // no tile fits: the stretch stays as it is
@@ -142,7 +142,7 @@ int grid_tempo(const std::vector<LineNote>& notes, double tempo) {
 }
 
 LineChart chart_line(const std::vector<LineNote>& notes, int bpm, double length, Difficulty difficulty,
-                     const std::string& source, const std::vector<double>& others) {
+                     const std::string& source, const std::vector<double>& others, int beat_tile) {
     const double tile = tile_seconds(bpm);
     const int tiles = static_cast<int>(std::ceil(length / tile - 1e-9));
 
@@ -163,8 +163,9 @@ LineChart chart_line(const std::vector<LineNote>& notes, int bpm, double length,
     // Accents by rank of loudness and of place in the beat, so that a file played at one loudness
     // still has them; each difficulty hands the charter's accent threshold a different share.
     std::vector<double> weights;
-    auto weight = [](int k, const LineNote& n) {
-        const double place = k % 4 == 0 ? 1 : k % 2 == 0 ? 0.5 : 0;
+    auto weight = [beat_tile](int k, const LineNote& n) {
+        const int in_beat = ((k - beat_tile) % 4 + 4) % 4;
+        const double place = in_beat == 0 ? 1 : in_beat == 2 ? 0.5 : 0;
         return n.velocity / 127.0 + place;
     };
     for (const auto& [k, n] : on_tile) weights.push_back(weight(k, *n));
@@ -212,7 +213,7 @@ LineChart chart_line(const std::vector<LineNote>& notes, int bpm, double length,
     for (double t : others)
         if (const int k = tile_of(t, tile); k >= 0) other_tiles.insert(k);
     const int gap = std::max(2, static_cast<int>(std::ceil(level.min_tap_seconds / tile - 1e-9)));
-    keep_moving(chart.ground_map, other_tiles, gap);
+    keep_moving(chart.ground_map, other_tiles, gap, beat_tile);
     space_checkpoints(chart.ground_map, tile);
     for (std::size_t k = 1; k < chart.ground_map.size(); ++k) {
         const char c = chart.ground_map[k];

@@ -82,6 +82,27 @@ TEST(LineChart, EveryTapLandsOnANoteAndTheDifficultiesDiffer) {
     for (const auto& c : counts) EXPECT_GE(c.jump * c.slide, 1);
 }
 
+// A line played at one loudness on every sixteenth: the turns fall on its beats and half beats,
+// wherever the beats lie among the tiles (a song's first beat is seldom on a multiple of four).
+TEST(LineChart, TheTurnsFallOnTheBeatsWhereverTheyLie) {
+    std::vector<LineNote> notes;
+    for (int k = 4; k < 480; ++k) notes.push_back({k * 0.125, 0.125, 60 + k % 5, 90});
+    for (int beat_tile : {0, 1, 3})
+        for (auto d : {Difficulty::easy, Difficulty::normal}) {
+            const auto chart = importer::chart_line(notes, 120, 62, d, "even.mid", {}, beat_tile);
+            int turns = 0, on_lines = 0;
+            for (std::size_t k = 1; k < chart.ground_map.size(); ++k)
+                if (chart.ground_map[k] == '!' || chart.ground_map[k] == 'C') {
+                    ++turns;
+                    on_lines += (static_cast<int>(k) - beat_tile) % 2 == 0;
+                }
+            EXPECT_GT(turns, 20);
+            EXPECT_GE(on_lines * 10, turns * 9)
+                << "beat on tile " << beat_tile << ", " << importer::difficulty_name(d) << ": " << on_lines
+                << " of " << turns;
+        }
+}
+
 TEST(LineChart, NotesThatDriftFromTheGridAreNotCharted) {
     // played at 123.4 bpm, charted on the 123 grid: the notes leave their tiles as the song goes
     const auto notes = lead(123.4, 25);
