@@ -29,8 +29,10 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	@ln -sf $(BUILD)/compile_commands.json compile_commands.json
 
+# The test binaries are run once as they are built, to list their tests: with the leak check's
+# suppressions, as when they run their tests.
 build-asan: deps $(ASAN_BUILD)/build.ninja
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Every test through CTest, then the same tests under AddressSanitizer and UBSan, then the
 # concurrency tests under ThreadSanitizer.
