@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "song_fixture.h"
 #include "support/log_and_files.h"
@@ -49,6 +50,9 @@ TEST_P(RenderedSongs, TempoOnsetsAndGridMatchTheNotes) {
     const double bpm = song.song.bpm;
     EXPECT_NEAR(a.bpm, bpm, 0.02 * bpm) << c.label;
     EXPECT_GT(a.confidence, 0) << c.label;
+    // the figures, in the test's XML report (--gtest_output=xml)
+    RecordProperty("tempo_error_percent", std::to_string(100 * std::abs(a.bpm - bpm) / bpm));
+    RecordProperty("f_measure", std::to_string(f_measure(song.onsets, a.onsets)));
     EXPECT_GE(f_measure(song.onsets, a.onsets), 0.9)
         << c.label << ": " << a.onsets.size() << " found, " << song.onsets.size() << " notes";
     // the first beat: the song's tick 0 (after its silence), on the beat's period
