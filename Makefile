@@ -29,7 +29,8 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	@ln -sf $(BUILD)/compile_commands.json compile_commands.json
 
-# The suppressions also reach the test lists that the build asks each test program for.
+# The test binaries are run once as they are built, to list their tests: with the leak check's
+# suppressions, as when they run their tests.
 build-asan: deps $(ASAN_BUILD)/build.ninja
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp cmake --build $(ASAN_BUILD) -j $(JOBS)
 
