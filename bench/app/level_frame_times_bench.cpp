@@ -7,8 +7,9 @@
 //
 // Counters: `max_ms` and `p99_ms` of the level's frames (its start included), `first_second_max_ms`
 // the longest of its first 60 frames, `over_25ms` frames longer than 25 ms, `frames`; `cpu_max_ms`
-// and `cpu_p99_ms` the same of the process's CPU time in each frame (every thread: the software
-// renderer's too), which a machine busy with other work stretches less than the wall time.
+// and `cpu_p99_ms` the same of the main thread's CPU time in each frame (the game's own work: the
+// step, the draw calls, the uploads; not the software renderer's threads, nor time spent waiting for
+// a CPU), which a machine busy with other work stretches far less than the wall time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,9 +34,9 @@
 
 namespace {
 
-double process_cpu_ms() {
+double thread_cpu_ms() {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
@@ -80,9 +81,9 @@ LevelFrames play_level(bool prepare) {
         bool started = false;
         for (int i = 0; i < 60 * 600; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            const double c0 = process_cpu_ms();
+            const double c0 = thread_cpu_ms();
             if (!game.frame()) break;
-            out.cpu_ms.push_back(process_cpu_ms() - c0);
+            out.cpu_ms.push_back(thread_cpu_ms() - c0);
             out.ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             started = started || !level._FirstClick;
