@@ -180,4 +180,44 @@ BENCHMARK(BM_BuildTrack)
 BENCHMARK(BM_RebuildTrack)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameWithTrack)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The same preparation split into its phases (destroying the old tiles, laying out and building the
+// new ones, the frame that frees the old tiles, the next frame that starts the new ones), each as
+// microseconds per preparation, to show which phase grows faster than the number of tiles.
+void BM_RebuildPhases(benchmark::State& state) {
+    const auto tiles = static_cast<std::size_t>(state.range(0));
+    const std::string map = make_map(tiles);
+    const auto notes = every_fourth_tile(tiles);
+    scene_content s(true);
+    const track_scene refs{&s.plane, &s.parent, &s.marker};
+    std::mt19937 rng(1);
+    const marker_setup setup = [](platform::GameObject&, bool) {};
+    using clock = std::chrono::steady_clock;
+    std::chrono::duration<double, std::micro> destroy{}, build{}, first_step{}, second_step{};
+    const auto rebuild = [&] {
+        const auto t0 = clock::now();
+        destroy_track(s.parent);
+        const auto t1 = clock::now();
+        const track_layout layout = layout_track(map, s.plane.transform().local_position(), 96, notes);
+        track_build b = build_track(refs, layout, rng, setup);
+        benchmark::DoNotOptimize(b._stateEffects.data());
+        const auto t2 = clock::now();
+        s.engine.step();
+        const auto t3 = clock::now();
+        s.engine.step();
+        const auto t4 = clock::now();
+        destroy += t1 - t0;
+        build += t2 - t1;
+        first_step += t3 - t2;
+        second_step += t4 - t3;
+    };
+    rebuild();  // a previous build to destroy
+    destroy = build = first_step = second_step = {};
+    for (auto _ : state) rebuild();
+    const double n = double(state.iterations());
+    state.counters["destroy_us"] = destroy.count() / n;
+    state.counters["build_us"] = build.count() / n;
+    state.counters["step1_us"] = first_step.count() / n;
+    state.counters["step2_us"] = second_step.count() / n;
+}
+BENCHMARK(BM_RebuildPhases)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
