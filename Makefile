@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-game build-asan test test-fast test-asan test-tsan play play-headless bench content pictures format clean
+.PHONY: deps build build-game build-asan test test-fast test-asan test-tsan play play-headless server bench content pictures format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -60,6 +60,12 @@ play: build-game
 LEVEL ?= Spring
 play-headless: build-game
 	./$(BUILD)/app/mosaic-realm --headless --level $(LEVEL) --autoplay $(ARGS)
+
+# The development server of the remote configuration, the connection check, the world clock and
+# the share files, on http://127.0.0.1:8787 (ARGS="--fault /api/v1/get-config=status:500", "--port 0", ...).
+server: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mosaic-server
+	./$(BUILD)/tools/mosaic-server $(ARGS)
 
 # Only the program (with the host's Java classes), not the tests and benchmarks: half the build.
 build-game: deps $(BUILD)/build.ninja

@@ -34,12 +34,20 @@ struct Transfer {
     const WebSink* sink = nullptr;  // hands it on
     const std::atomic<bool>* cancel = nullptr;
     const WebProgress* progress = nullptr;
+    std::size_t max_bytes = 0;
+    std::size_t received = 0;
     bool stopped_by_sink = false;
+    bool too_large = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    t.received += n;
+    if (t.max_bytes && t.received > t.max_bytes) {
+        t.too_large = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     if (t.sink) {
         if (!(*t.sink)(data, n)) {
             t.stopped_by_sink = true;
@@ -73,7 +81,7 @@ WebResponse perform(const WebRequest& request, const WebSink* sink, const std::a
         response.error = "Request to " + request.url + " failed: curl could not start";
         return response;
     }
-    Transfer transfer{&response.text, sink, cancel, progress};
+    Transfer transfer{&response.text, sink, cancel, progress, request.max_bytes};
     char error_buffer[CURL_ERROR_SIZE] = {};
     CURL* c = h.curl;
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
@@ -93,6 +101,8 @@ WebResponse perform(const WebRequest& request, const WebSink* sink, const std::a
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
+    if (request.max_bytes > 0)  // an announced length over the limit is refused before the body
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
     if (request.buffer_bytes > 0) curl_easy_setopt(c, CURLOPT_BUFFERSIZE, request.buffer_bytes);
     if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
     for (const auto& [name, value] : request.headers) {
@@ -113,7 +123,10 @@ WebResponse perform(const WebRequest& request, const WebSink* sink, const std::a
         response.error =
             "Request to " + request.url + " failed with HTTP status " + std::to_string(response.status);
     } else if (code != CURLE_OK) {
-        if (transfer.stopped_by_sink)
+        if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
+            response.error = "Request to " + request.url + " failed: the answer is larger than " +
+                             std::to_string(request.max_bytes) + " bytes";
+        else if (transfer.stopped_by_sink)
             response.error = "Request to " + request.url + " was stopped by the receiver";
         else if (code == CURLE_ABORTED_BY_CALLBACK)
             response.error = "Request to " + request.url + " was cancelled";
@@ -121,6 +134,9 @@ WebResponse perform(const WebRequest& request, const WebSink* sink, const std::a
             response.error = "Request to " + request.url + " failed: " +
                              (error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(code));
         response.status = 0;
+        response.timed_out = code == CURLE_OPERATION_TIMEDOUT;
+        if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
+            response.text.clear();  // a part is no answer
     }
     return response;
 }

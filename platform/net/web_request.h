@@ -29,16 +29,21 @@ struct WebRequest {
     // curl's receive buffer, bytes: how much it reads from the socket or file at a time; 0: its
     // default (16 KiB). The body still reaches a sink in pieces of at most 16 KiB.
     long buffer_bytes = 0;
+    // Largest body kept or handed on, bytes; 0: no limit. A longer answer ends the transfer with
+    // an error that says so (refused at once when the server announces its length).
+    std::size_t max_bytes = 0;
 };
 
 struct WebResponse {
-    long status = 0;    // HTTP status; 0 for file:// and on transport errors
-    std::string error;  // empty on success; otherwise a clear reason naming the address
-    std::string text;   // the response body (also on an error status)
+    long status = 0;         // HTTP status; 0 for file:// and on transport errors
+    std::string error;       // empty on success; otherwise a clear reason naming the address
+    std::string text;        // the response body (also on an error status)
+    bool timed_out = false;  // the error is the time limit running out
     bool ok() const { return error.empty(); }
 };
 
-// Blocking. An HTTP status of 400 or more is an error as well; its body is still in `text`.
+// Blocking: the calling thread sleeps in curl's wait on the socket (no polling loop), up to
+// `timeout_ms`. An HTTP status of 400 or more is an error as well; its body is still in `text`.
 WebResponse web_request(const WebRequest& request);
 
 // Receives the body piece by piece; returning false stops the transfer.

@@ -114,9 +114,44 @@ TEST_F(WebRequestTest, SilentServerTimesOutWithinTheLimit) {
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+    EXPECT_TRUE(r.timed_out);
     EXPECT_NE(r.error.find(request.url), std::string::npos) << r.error;
     EXPECT_GE(took, 250ms);  // curl measures the limit on its own clock, a hair early
     EXPECT_LT(took, 5s);     // generous: only "it came back", not a speed goal
+}
+
+TEST_F(WebRequestTest, AnswerOverTheLimitIsAnErrorWithoutItsText) {
+    const std::string body(5000, 'x');
+    struct Case {
+        const char* name;
+        bool announced;  // with Content-Length, or only ended by closing the connection
+        std::size_t limit;
+        bool ok;
+    };
+    for (const Case& c :
+         {Case{"announced, over", true, 4999, false}, Case{"streamed, over", false, 4999, false},
+          Case{"announced, at the limit", true, 5000, true},
+          Case{"streamed, at the limit", false, 5000, true}}) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server([&](const SeenRequest&, HttpReply& reply) {
+            if (c.announced)
+                reply.send(200, body);
+            else
+                reply.send_raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+        });
+        WebRequest request = get(server.url("/big"));
+        request.max_bytes = c.limit;
+        const auto r = web_request(request);
+        EXPECT_EQ(r.ok(), c.ok) << r.error;
+        if (c.ok) {
+            EXPECT_EQ(r.text, body);
+        } else {
+            EXPECT_TRUE(r.text.empty());
+            EXPECT_NE(r.error.find("larger than " + std::to_string(c.limit) + " bytes"), std::string::npos)
+                << r.error;
+            EXPECT_FALSE(r.timed_out);
+        }
+    }
 }
 
 TEST_F(WebRequestTest, RedirectToALocalFileIsRefused) {
