@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/tap_script.h"
+
 #include "game/core_level.h"
 #include "game/core_panel.h"
 #include "game/press.h"
@@ -46,24 +48,9 @@ void autoplay::tap(core_level& level) {
     const platform::Vec3 p = level._userTrans ? level._userTrans->local_position() : platform::Vec3(0);
     taps.push_back({level._TimeInGame, core_level::tile_under(p), p});
 
-    auto* panel = core_panel::Instance.get();
-    press* area = panel ? panel->_press.get() : nullptr;
-    if (!area) return;
-    // The centre of the tap area, if the pointer would land on the area there.
-    if (auto* rt = area->game_object().get_component<platform::RectTransform>()) {
-        const auto corners = rt->world_corners();
-        const platform::Vec2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-        auto& events = engine().system<platform::EventSystem>();
-        if (events.raycast(centre) == &area->game_object()) {
-            auto& input = engine().system<platform::Input>();
-            input.inject_pointer_down(centre.x, centre.y);
-            input.inject_pointer_up(centre.x, centre.y);
-            ++injected;
-            return;
-        }
-    }
-    area->on_pointer_down(platform::PointerEvent{});
-    ++direct;
+    bool through_input = false;
+    if (!press_tap_area(engine(), std::nullopt, &through_input)) return;
+    ++(through_input ? injected : direct);
 }
 
 void autoplay::late_update() {

@@ -2,9 +2,12 @@
 
 #include "app/ad_screen.h"
 #include "app/menu_scene.h"
+#include "app/offers_content.h"
 #include "boot/custom_level_loader.h"
 #include "boot/custom_resources_manager.h"
 #include "boot/custom_resources_manager_asset_bundles.h"
+#include "boot/date_time_utc_request_manager.h"
+#include "boot/internet_checker.h"
 #include "frontend/localizator.h"
 #include "frontend/nu_loading_label.h"
 #include "platform/core/game_object.h"
@@ -12,6 +15,8 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "sdk/adsched/gcc_static_data.h"
+#include "sdk/analytics/analitics_bridge.h"
 #include "sdk/foundation/vox_parse_json_config.h"
 
 namespace app {
@@ -67,6 +72,30 @@ void build_boot_scene(Engine& e) {
     if (current_options.asset_bundles) build_loading_screen(e, false);
 }
 
+// The studio's server for this build, as the configuration client reads it from the shipped
+// app_config.json (a release build names the studio's own, others the development server); empty
+// when the file names none.
+std::string studio_server() {
+    if (GCCStaticData::main_acs_domain.empty()) GCCStaticData::parse_app_config();
+    const std::string& domain = GCCStaticData::main_acs_domain;
+    return domain == "error" ? std::string() : domain;
+}
+
+// The process's analytics session, and once the configuration is read (it says whether this is a
+// release build, which names the studio's own server) the server time and the reachability page.
+void start_process_services(Engine& engine) {
+    if (!engine.find("AnaliticsBridge"))
+        engine.create_object("AnaliticsBridge").add_component<AnaliticsBridge>();
+    VoxParseJsonConfig::isParseEnd([e = &engine] {
+        if (DateTimeUTCRequestManager::instance) return;
+        const std::string server = studio_server();
+        InternetChecker::serverAddress = server;
+        auto& clock =
+            e->create_object("DateTimeUTCRequestManager").add_component<DateTimeUTCRequestManager>();
+        if (!server.empty()) clock.url = DateTimeUTCRequestManager::ServiceUrl(server);
+    });
+}
+
 void build_loading_scene(Engine& e) {
     e.create_object("CustomLevelLoader").add_component<CustomLevelLoader>();
     build_loading_screen(e, true);
@@ -89,6 +118,8 @@ void start_game(Engine& engine, const boot_options& options) {
         engine.dont_destroy_on_load(cover);
         cover.add_component<AdScreen>();
     }
+    start_process_services(engine);
+    make_offers(engine);
     engine.load_scene(0);
 }
 

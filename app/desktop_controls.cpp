@@ -83,6 +83,7 @@ void DesktopControls::tap() {
     e.position = centre;
     e.press_position = e.position;
     e.raycast = e.pressed = &area.game_object();
+    e.time = engine().system<platform::Input>().key_down_time(platform::Key::space);
     area.on_pointer_down(e);
 }
 

@@ -7,6 +7,7 @@
 #include "app/analytics_record.h"
 #include "app/autoplay.h"
 #include "app/menu_scene.h"
+#include "app/tap_script.h"
 #include "boot/custom_quality_setup.h"
 #include "game/core_level.h"
 #include "game/core_panel.h"
@@ -93,6 +94,11 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
     open_menu_scene(engine);
     autoplay* bot = nullptr;
     if (options.autoplay) bot = &engine.create_object("autoplay").add_component<autoplay>();
+    tap_script* script = nullptr;
+    if (options.taps) {
+        script = &engine.create_object("tap_script").add_component<tap_script>();
+        script->times = *options.taps;
+    }
     engine.run_frames(2);  // the carousel lays itself out and the catalogue shows the first card
 
     auto* panel = core_panel::Instance.get();
@@ -105,15 +111,12 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
         level = panel->_cLevel[static_cast<std::size_t>(card)].get();
     } else {
         card = 0;
-        level = panel->_cLevel[0].get();
-        if (level) {
-            level->game_object().set_name(options.level);  // analytics and the report name it
-            point_level_at(*level, options.level, engine.resources());
-        }
+        level = point_first_level_at(options.level, engine.resources());
     }
     if (!level) return fail_early(options, "no level controller for " + options.level, out);
 
     const std::size_t errors_before = errors.lines().size();
+    const std::size_t taps_before = level->taps_taken().size();
     const double chosen_at = engine.time().time;
     const long frames_at = engine.time().frame_count;
     // Without a song (its loader has said why) the run is bounded by the path's length once built.
@@ -154,8 +157,8 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
         }
         if (options.progress_lines && level->_TimeInGame >= next_line) {
             out << level->game_object().name() << ' ' << level->_progressInt
-                << "% t=" << fixed(level->_TimeInGame, 1) << "s taps=" << (bot ? bot->taps.size() : 0)
-                << " falls=" << falls << '\n'
+                << "% t=" << fixed(level->_TimeInGame, 1)
+                << "s taps=" << level->taps_taken().size() - taps_before << " falls=" << falls << '\n'
                 << std::flush;
             next_line = std::floor(level->_TimeInGame) + 1;
         }
@@ -167,10 +170,12 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
             result = "running";
     }
 
+    // the taps the level took, whoever made them: times a tap list (--taps) plays again
     json taps = json::array();
-    if (bot)
-        for (const auto& t : bot->taps)
-            taps.push_back({{"time", num(t.time)}, {"tile", t.tile}, {"position", vec(t.position)}});
+    for (std::size_t i = taps_before; i < level->taps_taken().size(); ++i) {
+        const level_tap& t = level->taps_taken()[i];
+        taps.push_back({{"time", num(t.time)}, {"tile", t.tile}, {"position", vec(t.position)}});
+    }
     run_result run;
     json& r = run.report;
     r["level"] = options.level;
@@ -200,6 +205,9 @@ run_result run_level(platform::Engine& engine, const AnalyticsRecord* record, co
                     {"row", cqs && cqs->appliedRow() >= 0 ? json(cqs->appliedRow()) : json(nullptr)},
                     {"level", quality.level()},
                     {"texture_limit", quality.master_texture_limit()}};
+    r["precise_taps"] = core_level::_preciseTaps;
+    if (script)
+        r["tap_list"] = {{"taps", script->times.size()}, {"waited", num(static_cast<float>(script->waited))}};
     if (bot) r["bot"] = {{"injected", bot->injected}, {"direct", bot->direct}, {"missed", bot->missed}};
     if (result == "failed")
         r["errors"] = std::vector<std::string>(errors.lines().begin() + static_cast<long>(errors_before),

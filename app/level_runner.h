@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,8 @@ struct run_options {
     std::optional<double> seconds;  // game seconds to run at most; none: until the run ends, and at
                                     // most the song's length + 30 s
     bool progress_lines = true;     // a line once a second of game time, and the summary at the end
+    // Taps at these game-clock seconds (a report's taps: a replay); none: only the bot's, if any.
+    std::optional<std::vector<double>> taps;
 };
 
 struct run_result {

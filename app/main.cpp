@@ -2,7 +2,8 @@
 // without playing it, --autoplay lets a bot play, --screenshot FILE [--after S] writes a picture of
 // the window and quits).
 // --headless runs the same scenes without a window, on the simulated clock: the menu until
-// --seconds S (default 3), or a level with --level NAME [--autoplay] [--report FILE].
+// --seconds S (default 3), or a level with --level NAME [--autoplay] [--report FILE] [--precise-taps]
+// [--taps FILE] (the taps of a report played again).
 // --ui-dump FILE writes the interface as data (open scenes, widgets, immediate-mode items) when the
 // program ends, or at the screenshot, in the window and headless.
 // --demo runs the engine's demo scene headless and prints each frame (--frames N, --every N).
@@ -19,11 +20,13 @@
 #include "app/boot_scenes.h"
 #include "app/check_config_command.h"
 #include "app/localize_command.h"
+#include "app/tap_script.h"
 
 #include "app/demo_scene.h"
 #include "app/level_runner.h"
 #include "app/menu_scene.h"
 #include "app/window_game.h"
+#include "game/core_level.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
@@ -109,6 +112,15 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--report", report_file, "with --level: write the run's report (JSON) to FILE")
         ->option_text("FILE");
+    bool precise_taps = false;
+    cli.add_flag("--precise-taps", precise_taps,
+                 "headless: taps act at the moment they were made, not at the next frame (the window's "
+                 "default, switched in its settings)");
+    std::string taps_file;
+    cli.add_option("--taps", taps_file,
+                   "headless, with --level: tap at the game-clock times of FILE (seconds, one a line, as a "
+                   "report's taps give them), so a report is a replay")
+        ->option_text("FILE");
     app::window_options window;
     cli.add_option("--screenshot", window.screenshot,
                    "in the window: write a PNG of it after --after seconds, then quit")
@@ -123,7 +135,11 @@ int main(int argc, char** argv) {
     cli.add_flag(
         "--no-vsync", [&](std::int64_t) { window.window.vsync = false; },
         "in the window: do not wait for the display's refresh (frames paced to --fps)");
+    bool offline = false;
+    cli.add_flag("--offline", offline,
+                 "pose as a device in flight mode: no network reachable (as MR_REACHABILITY=none)");
     CLI11_PARSE(cli, argc, argv);
+    if (offline) platform::settings::set("reachability", "none");
     boot.asset_bundles = cli.count("--asset-bundles") > 0;
     run.seconds = seconds;
     if (demo) headless = true;                                    // the demo has no window
@@ -150,6 +166,20 @@ int main(int argc, char** argv) {
     auto& log = platform::Log::instance();
     log.open_file((platform::user_data_dir() / "mosaic-realm.log").string());
 
+    if (!taps_file.empty()) {
+        if (!headless || run.level.empty()) {
+            std::cerr << "--taps: plays a level headless; give --headless and --level too\n";
+            return 2;
+        }
+        std::ifstream in(taps_file, std::ios::binary);
+        std::string error = "cannot read the file";
+        if (in) run.taps = app::tap_script::read(in, error);
+        if (!run.taps) {
+            std::cerr << "--taps " << taps_file << ": " << error << '\n';
+            return 2;
+        }
+    }
+
     if (!headless) {
         if (!window_size.empty()) {
             int w = 0, h = 0;
@@ -169,6 +199,8 @@ int main(int argc, char** argv) {
         window.fps_from_display = cli.count("--fps") == 0;
         platform::Engine engine(std::make_unique<platform::RealClock>());
         platform::route_java_messages(engine);
+        // a player's taps act when they were made, unless they switched it off in the settings
+        core_level::_preciseTaps = engine.prefs().get_int(core_level::precise_taps_key, 1) != 0;
         try {
             for (const auto& dir : content_dirs) engine.resources().add_folder(dir);
         } catch (const platform::ResourceError& e) {
@@ -200,8 +232,9 @@ int main(int argc, char** argv) {
     platform::Gui gui(gui_recorder);
     platform::Engine engine(std::move(clock));
     if (realtime) engine.set_target_frame_rate(fps);
-    engine.system<platform::AudioSystem>();  // the null device: no window, no sound card needed
-    platform::route_java_messages(engine);   // the host's Java services answer through this engine
+    core_level::_preciseTaps = precise_taps;  // not the window's preference: runs repeat as asked
+    engine.system<platform::AudioSystem>();   // the null device: no window, no sound card needed
+    platform::route_java_messages(engine);    // the host's Java services answer through this engine
     engine.set_gui(&gui);
     // the interface dump, when asked for, as the program ends with `status`
     auto write_dump = [&](int status) {

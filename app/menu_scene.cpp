@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "app/level_looks.h"
+#include "app/no_internet_banner.h"
+#include "app/offers_content.h"
+#include "app/timing_settings.h"
+#include "boot/button_internet_check.h"
 #include "frontend/alert_panel.h"
 #include "frontend/bh_music_value_bar.h"
 #include "frontend/bh_sound_value_bar.h"
@@ -15,6 +19,7 @@
 #include "frontend/class_localization.h"
 #include "frontend/localizator.h"
 #include "frontend/localize_ui_text.h"
+#include "frontend/offset_calibration.h"
 #include "game/animation_second_obj.h"
 #include "game/animtion_puzzle.h"
 #include "game/check_point.h"
@@ -139,6 +144,15 @@ void point_level_at(core_level& controller, std::string_view level, const Resour
     controller._adressParse = std::string(level);
     controller._key_bestString = best_key(level);
     controller._clipLevel = load_clip(resources, "audio/" + std::string(level));
+}
+
+core_level* point_first_level_at(std::string_view level, const Resources& resources) {
+    auto* panel = core_panel::Instance.get();
+    core_level* first = panel && !panel->_cLevel.empty() ? panel->_cLevel[0].get() : nullptr;
+    if (!first) return nullptr;
+    first->game_object().set_name(std::string(level));
+    point_level_at(*first, level, resources);
+    return first;
 }
 
 namespace {
@@ -279,13 +293,13 @@ Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where
     return t;
 }
 
-template <class F>
+template <class T, class F>
 Button& button(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
-               const std::string& caption_key, core_panel& panel, F call) {
+               const std::string& caption_key, T& target, F call) {
     auto& o = at(e, name, parent, where, size);
     sliced(e, image(o, {0.95f, 0.95f, 0.95f, 0.9f}), "button");
     auto& b = o.add_component<Button>();
-    b.on_click.bind(panel, call);
+    b.on_click.bind(target, call);
     if (!caption_key.empty())
         caption(e, name + " label", o, {0.5f, 0.5f}, size, caption_key, 48).set_color(ink);
     return b;
@@ -307,6 +321,67 @@ Slider& slider(Engine& e, const std::string& name, GameObject& parent, Vec2 wher
     s.set_fill_rect(fill.get_component<RectTransform>());
     s.set_handle_rect(handle.get_component<RectTransform>());
     return s;
+}
+
+// The calibration screen of the player's offsets (hidden), over the whole canvas: its title, what
+// to do, the tap area with the flash in it, the taps so far, the stored offset with its 1 ms
+// steps, and a row of buttons (again, the other calibration, close).
+offset_calibration& calibration_screen(Engine& e, GameObject& canvas) {
+    auto& screen = cover(e, "_calibrationPanel", canvas);
+    image(screen, {0.03f, 0.03f, 0.08f, 1});
+    auto& calibration = screen.add_component<offset_calibration>();
+    calibration.clicks = &screen.add_component<AudioSource>();
+    calibration.clicks->set_play_on_start(false);
+    calibration.title = &label(e, "calibrationTitle", screen, {0.5f, 0.88f}, {900, 140}, "", 80);
+    calibration.hint = &label(e, "calibrationHint", screen, {0.5f, 0.79f}, {900, 120}, "", 48);
+    auto& area = at(e, "calibrationTapArea", screen, {0.5f, 0.52f}, {900, 700});
+    sliced(e, image(area, {1, 1, 1, 0.08f}), "button");
+    area.add_component<offset_tap_area>().screen = &calibration;
+    auto& flash = image(at(e, "calibrationFlash", area, {0.5f, 0.5f}, {360, 360}), {1, 0.85f, 0.3f, 1});
+    flash.set_picture(picture(e.resources(), "button", 96, 96));
+    flash.set_type(Image::Type::sliced);
+    flash.set_raycast_target(false);
+    flash.set_enabled(false);
+    calibration.flash = &flash;
+    calibration.progress = &label(e, "calibrationTaps", screen, {0.5f, 0.29f}, {900, 100}, "", 56);
+    calibration.value = &label(e, "calibrationOffset", screen, {0.5f, 0.2f}, {400, 120}, "", 64);
+    for (const int step : {-1, 1}) {
+        const std::string name = step < 0 ? "offsetDownBtn" : "offsetUpBtn";
+        auto& b = button(e, name, screen, {step < 0 ? 0.18f : 0.82f, 0.2f}, {180, 120}, "", calibration,
+                         [step](offset_calibration& c) { c.nudge(step); });
+        label(e, name + " label", b.game_object(), {0.5f, 0.5f}, {180, 120}, step < 0 ? "-1" : "+1", 56)
+            .set_color(ink);
+    }
+    button(e, "calibrateAgainBtn", screen, {0.18f, 0.07f}, {300, 130}, "try again", calibration,
+           &offset_calibration::again);
+    auto& other =
+        button(e, "calibrateOtherBtn", screen, {0.5f, 0.07f}, {300, 130}, "", calibration,
+               [](offset_calibration& c) {
+                   c.open(c.current() == offset_calibration::kind::audio ? offset_calibration::kind::visual
+                                                                         : offset_calibration::kind::audio);
+               });
+    calibration.other =
+        &label(e, "calibrateOtherBtn label", other.game_object(), {0.5f, 0.5f}, {280, 130}, "", 44);
+    calibration.other->set_color(ink);
+    button(e, "closeCalibrationBtn", screen, {0.82f, 0.07f}, {300, 130}, "close", calibration,
+           &offset_calibration::close);
+    screen.set_active(false);
+    return calibration;
+}
+
+// The settings panel's timing rows: the "Precise taps" switch at height `switch_y` and the
+// button that opens the calibration at `calibrate_y`.
+void timing_controls(Engine& e, GameObject& settings, offset_calibration& calibration, float switch_y,
+                     float calibrate_y) {
+    caption(e, "preciseTapsLabel", settings, {0.36f, switch_y}, {520, 100}, "precise taps", 48);
+    auto& switch_object = at(e, "_preciseTapsSwitch", settings, {0.78f, switch_y}, {200, 100});
+    auto& precise = switch_object.add_component<precise_taps_switch>();
+    precise.on_off = &image(switch_object);
+    precise.look = {picture(e.resources(), "switch_off", 200, 100),
+                    picture(e.resources(), "switch_on", 200, 100)};
+    switch_object.add_component<Button>().on_click.bind(precise, &precise_taps_switch::toggle);
+    button(e, "calibrateBtn", settings, {0.5f, calibrate_y}, {500, 130}, "calibrate", calibration,
+           &offset_calibration::open_audio);
 }
 
 // The icon that says what a slider sets, white, just left of its track.
@@ -486,6 +561,9 @@ void build_menu_scene(Engine& e) {
     user_look.set_mesh(Mesh::sphere());
     user_look.set_shared_material(Material::make("_user", ShaderKind::lit, {1, 1, 1, 1}));
 
+    // the interstitial scheduler, when the boot scene did not make it (a menu opened alone)
+    make_offers(e);
+
     // --- interface
     auto& canvas_object = create_ui_object(e, "Canvas");
     canvas_object.add_component<Canvas>();
@@ -613,7 +691,9 @@ void build_menu_scene(Engine& e) {
     auto& pause_home =
         button(e, "homeBtn", pause, {0.7f, 0.45f}, {300, 150}, "home", panel, &core_panel::homeBtn);
     icon(e, pause_home.game_object(), "home", {0.14f, 0.5f}, 64);
-    button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "menu", panel, &core_panel::openPanelMenu);
+    auto& pause_menu =
+        button(e, "menuBtn", pause, {0.5f, 0.35f}, {300, 120}, "menu", panel, &core_panel::openPanelMenu);
+    mark_button(pause_menu.game_object(), mark_pause_menu, pause_menu_mark_delay);
     auto& pause_volume = slider(e, "_sliderVolPause", pause, {0.5f, 0.25f}, {700, 60});
     pause_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(false); });
     slider_icon(e, pause_volume, "volume");
@@ -634,7 +714,11 @@ void build_menu_scene(Engine& e) {
     auto& sound_bar = slider(e, "soundBar", settings, {0.5f, 0.35f}, {700, 60});
     sound_bar.game_object().add_component<BHSoundValueBar>().bar = &sound_bar;
     slider_icon(e, sound_bar, "sound");
-    button(e, "closeSettingsBtn", settings, {0.5f, 0.15f}, {400, 140}, "close", panel,
+    auto& calibration = calibration_screen(e, canvas_object);
+    calibration.quiet = &preview;
+    timing_controls(e, settings, calibration, 0.27f, 0.2f);
+    place_button(e, settings, {0.5f, 0.13f});
+    button(e, "closeSettingsBtn", settings, {0.5f, 0.05f}, {400, 140}, "close", panel,
            [](core_panel& p) { p.openSettings(false); });
     settings.set_active(false);
 
@@ -650,8 +734,11 @@ void build_menu_scene(Engine& e) {
         button(e, "replayBtn", normal, {0.3f, 0.3f}, {300, 150}, "replay", panel, &core_panel::replayGame);
     icon(e, end_replay.game_object(), "replay", {0.14f, 0.5f}, 64);
     auto& home = button(e, "homeBtn", normal, {0.7f, 0.3f}, {300, 150}, "home", panel, &core_panel::homeBtn);
+    mark_button(end_replay.game_object(), mark_end_replay);
+    mark_button(home.game_object(), mark_end_home);
     auto& reward = button(e, "_btnRewardVideo", normal, {0.5f, 0.15f}, {500, 150}, "continue", panel,
                           &core_panel::_showReward);
+    reward.game_object().add_component<ButtonInternetCheck>();  // the video needs the network
     // inside the button's edge while it wobbles
     auto& reward_icon = at(e, "_iconRwewardAfterDie", reward.game_object(), {0.13f, 0.5f}, {100, 100});
     auto& reward_picture = image(reward_icon, {0.16f, 0.18f, 0.24f, 1});
@@ -709,6 +796,8 @@ void build_menu_scene(Engine& e) {
     image(spinner, {1, 1, 1, 0.5f}).set_raycast_target(false);
     spinner.add_component<rotateLoad>()._delta = 0.05f;
     spinner.set_active(false);
+
+    build_no_internet_banner(e, canvas_object);
 
     // the ad mute lives across scenes
     e.create_object("pauseScript").add_component<pauseScript>();

@@ -47,6 +47,10 @@ std::shared_ptr<const platform::AudioClip> load_clip(const platform::Resources& 
 // (audio/<level>) and its best-result key. Used by the scene for every card and by the runner for a
 // level that is not in the catalogue.
 void point_level_at(core_level& controller, std::string_view level, const platform::Resources& resources);
+// The first card's controller put on `level`, a level of a content folder that is not in the
+// catalogue, its object named after the level (analytics and the end panel name it); null when the
+// scene has no panel or no first controller.
+core_level* point_first_level_at(std::string_view level, const platform::Resources& resources);
 
 // Where the menu's rows sit on a screen, as fractions of its height (the cards' height, the
 // card number's, the progress bar's, the play button's and the corner buttons' centres); portrait

@@ -9,6 +9,7 @@
 
 #include "app/autoplay.h"
 #include "app/desktop_controls.h"
+#include "app/drop_import.h"
 #include "app/menu_scene.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
@@ -70,6 +71,8 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     // Every interface text of every language goes into the font atlas before the first frame, so
     // no text appears mid-game in the fallback glyph and no frame stops for a rebuild of the atlas.
     if (auto table = engine.resources().try_load_text("loc")) game->layer_->fonts().request(*table);
+    for (const auto& table : engine.resources().load_all_texts("LanguageLocalization"))
+        game->layer_->fonts().request(table.text);
     // pictures the immediate-mode items name (the console's check boxes) are the textures their
     // owners put in the engine's asset cache under that name
     game->layer_->imgui_gui_backend().set_picture_source([&engine](std::string_view name) {
@@ -86,6 +89,10 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     auto& controls = engine.create_object("DesktopControls");
     engine.dont_destroy_on_load(controls);
     controls.add_component<DesktopControls>();
+    auto& drop = engine.create_object("DropImport");
+    engine.dont_destroy_on_load(drop);
+    game->drop_ = &drop.add_component<DropImport>();
+    game->drop_->use_folder(options.import_folder.empty() ? imported_content_dir() : options.import_folder);
     if (options.autoplay) {
         auto& bot = engine.create_object("autoplay");
         engine.dont_destroy_on_load(bot);
@@ -111,7 +118,13 @@ void window_game::choose() {
     const bool play = !options_.level.empty();
     const int card = play ? catalogue_index(options_.level) : options_.card;
     if (play && card < 0) {
-        Log::instance().error("no level \"" + options_.level + "\" among the cards");
+        // a level of a content folder: the first card's controller plays it
+        engine_.run_frames(2);
+        if (auto* panel = core_panel::Instance.get();
+            panel && point_first_level_at(options_.level, engine_.resources()))
+            panel->_whatLevel(0);
+        else
+            Log::instance().error("no level controller to play \"" + options_.level + "\"");
         return;
     }
     if (card < 0) return;
@@ -127,6 +140,7 @@ bool window_game::submit_frame() {
         if (layer_->process_event(e) && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
         if (!input_->handle(e)) running_ = false;
     }
+    for (const auto& file : input_->take_dropped_files()) drop_->take(file);
     if (!running_ || engine_.quit_requested()) return false;
 
     // the debug menus and the console are laid out in screen pixels; their texts stay at least
@@ -151,6 +165,14 @@ bool window_game::submit_frame() {
         return true;
     }
     const int w = window_->drawable_width(), h = window_->drawable_height();
+    if (options_.prepare_scenes && engine_.active_scene() != prepared_scene_) {
+        // a scene was opened in this frame, itself a loading frame: what its levels and panels
+        // will show goes on the card now rather than in the first frame that shows it
+        prepared_scene_ = engine_.active_scene();
+        const int uploaded = renderer_->prepare(engine_) + layer_->prepare(engine_);
+        Log::instance().info("window: " + std::to_string(uploaded) + " meshes and textures of the scene " +
+                             (prepared_scene_ ? prepared_scene_->name() : std::string("-")) + " prepared");
+    }
     renderer_->draw(engine_, w, h);
     layer_->draw_widgets(engine_);
     layer_->end_frame();

@@ -32,6 +32,7 @@ class WindowInput;
 namespace app {
 
 class autoplay;
+class DropImport;
 
 struct window_options {
     platform::WindowOptions window;
@@ -45,8 +46,11 @@ struct window_options {
     std::filesystem::path ui_dump;
     bool sound = true;      // SDL's audio output (else the engine's device stays, the null one in tests)
     bool load_menu = true;  // open the menu scene at once (else start() or open_menu())
+    // put every texture and mesh of a scene on the card in the frame it opens (else at first sight)
+    bool prepare_scenes = true;
     double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
-    bool fps_from_display = false;  // pace to the display's refresh rate instead, when it reports one
+    bool fps_from_display = false;        // pace to the display's refresh rate instead, when it reports one
+    std::filesystem::path import_folder;  // where dropped files are imported; empty: <user data>/imported
 };
 
 class window_game {
@@ -86,6 +90,7 @@ public:
     platform::ImGuiLayer& interface_layer() { return *layer_; }
     platform::WindowInput& input() { return *input_; }
     app::autoplay* bot() const { return bot_; }
+    app::DropImport& drop_import() { return *drop_; }    // files dropped onto the window
     bool sound_device() const { return sound_device_; }  // a real sound card is playing
     // "N frames, M ms a frame on average, longest L ms, K over 25 ms", of the real clock
     std::string frame_summary() const;
@@ -105,9 +110,11 @@ private:
     std::unique_ptr<platform::Gui> gui_;
     std::unique_ptr<platform::WindowInput> input_;
     app::autoplay* bot_ = nullptr;
+    app::DropImport* drop_ = nullptr;
     bool sound_device_ = false;
     bool capture_ = false;
     bool held_ = false;  // this frame drew nothing: the last picture stays up
+    platform::Scene* prepared_scene_ = nullptr;  // the active scene whose textures are on the card
     std::optional<platform::Texture> captured_;
     bool screenshot_done_ = false;
     bool screenshot_failed_ = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frontend/alert_panel.h"
+#include "frontend/offset_calibration.h"
 #include "game/check_point.h"
 #include "game/core_panel.h"
 #include "game/exg.h"
@@ -189,7 +190,7 @@ platform::Routine core_level::Init() {
         _goToChechPoint();
     } else {
         _userTrans->set_local_position(Vec3(0, -1, 0));
-        _timeInPause = 0;
+        restart_clock();
         _samplesPlay = 0;
         _side = true;
         if (_player) _player->set_time_samples(0);
@@ -223,6 +224,9 @@ platform::Routine core_level::Init() {
     if (from_checkpoint && _player) _player->set_time(_stateCP._timePlayerCheckPoint);
 
     _setVol();
+    // the player's calibrated audio offset, as the settings' calibration stored it
+    clock_.set_offset_seconds(
+        offset_calibration::stored_ms(engine().prefs(), offset_calibration::kind::audio) / 1000.0);
 
     co_await platform::wait_seconds(0.2);
     if (replaced()) co_return;
@@ -240,12 +244,33 @@ platform::Routine core_level::Init() {
     co_await platform::next_frame();
 }
 
+void core_level::restart_clock() {
+    // while paused the clock holds its time; the restart then only drops the time paused so far,
+    // which the next paused frame counts again
+    _timeInPause = 0;
+    if (!_pause) clock_.reset(engine().time().time);
+}
+
+LevelClock::Song core_level::song_reading() const {
+    LevelClock::Song song;
+    if (!_player || _player->pitch() != 1.0f) return song;
+    song.own_clock = _player->device_has_own_clock();
+    if (!song.own_clock) {
+        song.playing = _player->is_playing();
+        return song;
+    }
+    // asked to play counts as playing: until the device has started it, the clock waits for it
+    const platform::AudioPlayer::Heard heard = _player->heard();
+    song.playing = _player->is_playing();
+    song.heard = heard.playing && heard.heard;
+    song.seconds = heard.seconds;
+    return song;
+}
+
 void core_level::update() {
-    const float now = static_cast<float>(engine().time().time);
-    if (_pause)
-        _timeInPause = now - _TimeInGame;
-    else
-        _TimeInGame = now - _timeInPause;
+    clock_.update(engine().time().time, _pause, song_reading());
+    _TimeInGame = static_cast<float>(clock_.time());
+    _timeInPause = static_cast<float>(clock_.paused_seconds());
 
     if (!_FirstClick && _inGame && !_pause && _userTrans) {
         if (_userTrans->local_position().y < -4 && _inGame) {
@@ -263,9 +288,14 @@ void core_level::update() {
 
 void core_level::_click() {
     if (!_inGame || !core_panel::_setLevel || !_userTrans) return;
+    taps_taken_.push_back(
+        {_TimeInGame, tile_under(_userTrans->local_position()), _userTrans->local_position()});
     _currentTimeMoved = _TimeInGame;
     if (_FirstClick) {
-        if (_player) _player->play();
+        if (_player) {
+            clock_.song_started(_player->time());
+            _player->play();
+        }
         core_panel::_iRun = true;
         _FirstClick = false;
     } else {
@@ -276,6 +306,24 @@ void core_level::_click() {
     _UserFrom = _side ? p.x : p.z;
     _UserTo = _UserFrom + static_cast<float>(_lenghtForward);
     SetPositionUser();
+}
+
+void core_level::tap_at(double engine_time) {
+    if (!_preciseTaps || _pause || !_inGame || !core_panel::_setLevel || !_userTrans) {
+        _click();
+        return;
+    }
+    // The game clock at the tap, between the clock of the last frame step and this frame's
+    // (input arrives before the level's step of the frame that sees it).
+    const float frame_clock = static_cast<float>(engine().time().time) - _timeInPause;
+    float at = std::min(static_cast<float>(engine_time) - _timeInPause, frame_clock);
+    const bool moving = !_FirstClick && _onGround;
+    if (moving) at = std::max(at, _currentTimeMoved);  // not before the travel it turns began
+    const float clock = _TimeInGame;
+    _TimeInGame = at;
+    if (moving) SetPositionUser();  // where the object was at the tap
+    _click();
+    _TimeInGame = clock;
 }
 
 void core_level::SetPause(bool _a) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level_clock.h"
 #include "game/staff.h"
 #include "game/state_check_point.h"
 #include "game/track_builder.h"
@@ -33,6 +34,13 @@
 #include "platform/ui/text.h"
 
 class Rewards;
+
+// A tap the level took: the game clock then, the tile under the object and its local position.
+struct level_tap {
+    float time = 0;
+    int tile = 0;
+    platform::Vec3 position{0};
+};
 
 class core_level : public platform::ComponentOf<core_level> {
 public:
@@ -66,7 +74,7 @@ public:
     float _timeMoved = 0;                         // seconds of one travel: _timeStep × 128 × 2
     float _currentTimeMoved = 0;                  // game-clock time the current travel began
     bool _pause = true;                           // the game clock stands still
-    float _timeInPause = 0, _TimeInGame = 0;      // seconds paused in total; the game clock
+    float _timeInPause = 0, _TimeInGame = 0;      // engine time minus the game clock; the game clock
     int _samplesPlay = 0;                         // audio position saved by a pause, samples
     int _progressInt = 0;                         // percent of the song
     platform::Ref<platform::Text> _textProgress;  // its parent object is the progress display; scene
@@ -80,6 +88,13 @@ public:
     bool _isDoneCreateMap = false;    // the path is built and the level is ready
     bool hasExtraLife = false;        // the next fall respawns instead of ending the run
 
+    // Taps act at the moment they were made (their input's time stamp) instead of at the frame that
+    // sees them, so the same taps make the same run at any frame rate; the jump then follows the
+    // game clock too. Process-wide: the window reads it from the preference store (on unless the
+    // player switched it off), headless runs set it from their command line.
+    static inline bool _preciseTaps = false;
+    static constexpr const char* precise_taps_key = "precise_taps";  // 1 or 0; absent: on in the window
+
     void start() override;  // the level start, on the first activation
     // Stops every routine of the controller and starts a new preparation (also the continue after
     // a rewarded video).
@@ -92,7 +107,14 @@ public:
     platform::Routine _parseMidi();      // reads the note track "midi/" + `_adressParse`
     platform::Routine _generateClone();  // builds the path from "maps/state_ground" + `_adressParse`
     void _click();                       // a tap
+    // A tap made at `engine_time` (engine seconds, no later than this frame's time): with precise
+    // taps on, the object is first put where its travel had it then, and the tap acts from there
+    // at that game-clock time; otherwise the same as _click().
+    void tap_at(double engine_time);
     void SetPause(bool _a);
+    // The game clock behind `_TimeInGame`: follows the song as heard, takes the player's audio offset.
+    LevelClock& clock() { return clock_; }
+    const LevelClock& clock() const { return clock_; }
     void _setVol();
     void SetProgress();
     void SetPositionUser();
@@ -116,6 +138,9 @@ public:
     // The error the note track read gave, empty when it was read (the build's goes to the log).
     const std::string& last_prepare_error() const { return prepare_error_; }
 
+    // Every tap the level took, in order, across its preparations.
+    const std::vector<level_tap>& taps_taken() const { return taps_taken_; }
+
     // Nearest integer, a half going to the even neighbour.
     static int nearest(float v);
     // The tile index under a local position for a tap: nearest(x) + nearest(z), one less when
@@ -130,6 +155,10 @@ private:
     platform::Routine slide(int from_tile);
     platform::Routine assemble(int tile);
 
+    LevelClock::Song song_reading() const;
+    void restart_clock();  // the game clock reads the engine's time again, nothing paused
+
+    LevelClock clock_;
     track_build build_;  // what the last build made, until the preparation takes it over
     track_status build_status_ = track_status::building;
     unsigned prepare_generation_ = 0;  // counts preparations; a newer one replaces an older one
@@ -139,4 +168,5 @@ private:
     std::optional<int> best_known_;  // the best stored under best_known_key_, as last read or written
     std::string best_known_key_;
     std::uint64_t best_known_changes_ = 0;  // the store's change count at that moment
+    std::vector<level_tap> taps_taken_;
 };

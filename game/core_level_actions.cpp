@@ -86,16 +86,20 @@ platform::Routine core_level::jump() {
         p.y = y;
         _userTrans->set_local_position(p);
     };
+    // With precise taps the height follows the game clock from the tap's moment, so it is the same
+    // at any frame rate; otherwise it adds up frame times from the frame of the tap.
+    const bool by_clock = _preciseTaps;
+    const float began = _TimeInGame;
     float t = 0;
     do {
-        t += engine().time().delta_time;
+        t = by_clock ? _TimeInGame - began : t + engine().time().delta_time;
         set_height(y0 + (y1 - y0) * std::min(d > 0 ? t / d : 1.0f, 1.0f));
         co_await platform::next_frame();
     } while (t < d);
     t = 0;
     do {
-        t += engine().time().delta_time;
-        set_height(y1 + (y0 - y1) * std::min(d > 0 ? t / d : 1.0f, 1.0f));
+        t = by_clock ? _TimeInGame - began - d : t + engine().time().delta_time;
+        set_height(y1 + (y0 - y1) * std::clamp(d > 0 ? t / d : 1.0f, 0.0f, 1.0f));
         co_await platform::next_frame();
     } while (t < d);
     co_await platform::next_frame();

@@ -92,7 +92,7 @@ void core_level::_goToChechPoint() {
     if (_player) _player->set_time(_stateCP._timePlayerCheckPoint);
     _inGame = true;
     _onGround = true;
-    _timeInPause = 0;
+    restart_clock();
     _setPosCam = true;
     _side = _stateCP._side;
     _stateCP._isGoToCheckPoint = false;

@@ -19,6 +19,16 @@ public:
     // much; a real one only runs the mixer's main-thread upkeep, since the hardware sets its pace.
     virtual void advance(double seconds) = 0;
 
+    // Main thread: the output frames the listener has heard by now, an estimate between the frames
+    // mixed so far minus the output latency and the frames mixed. A device that follows the engine
+    // clock hears what it mixes at once.
+    virtual double played_frames() const { return static_cast<double>(mixer_->frames_mixed()); }
+    // True when the device plays at its own pace (a sound card, or a null device given a clock that
+    // drifts and jitters), so the game keeps time by what it hears; false when it follows the engine.
+    virtual bool own_clock() const { return false; }
+    // Seconds from mixing to hearing, as far as the device can tell.
+    virtual double output_latency() const { return 0; }
+
     int sample_rate() const { return mixer_->sample_rate(); }  // output frames per second
     const std::shared_ptr<AudioMixer>& mixer() const { return mixer_; }
 

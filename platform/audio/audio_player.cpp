@@ -83,6 +83,26 @@ int AudioPlayer::time_samples() const { return static_cast<int>(std::floor(posit
 void AudioPlayer::set_time_samples(int samples) { seek(samples); }
 double AudioPlayer::length() const { return clip_ ? clip_->length() : 0; }
 
+AudioPlayer::Heard AudioPlayer::heard(double played_frames) const {
+    Heard h;
+    if (voice_ < 0 || !clip_) return h;
+    if (mixer_->applied_seq() < std::max(playing_seq_, position_seq_)) {
+        h.seconds = position_ / clip_->sample_rate();  // the mixer has not started what was asked yet
+        return h;
+    }
+    const AudioMixer::VoiceStamp s = mixer_->stamp(voice_);
+    h.playing = s.playing;
+    double frames = s.position;
+    if (s.playing) {
+        h.heard = played_frames > static_cast<double>(s.stretch_frame);
+        const double behind = static_cast<double>(s.frames_mixed) - played_frames;
+        frames = h.heard ? std::clamp(s.position - behind * s.step, s.stretch_position, s.position)
+                         : s.stretch_position;
+    }
+    h.seconds = frames / clip_->sample_rate();
+    return h;
+}
+
 void AudioPlayer::set_pitch(float pitch) {
     pitch_ = std::isfinite(pitch) ? std::max(pitch, 0.0f) : 0.0f;
     post(Kind::pitch, pitch_);

@@ -41,6 +41,16 @@ public:
     void set_time_samples(int samples);  // clamped to [0, frames]
     double length() const;               // clip length in seconds, 0 without a clip
 
+    // The clip's position as the listener hears it, when the device has played `played_frames` output
+    // frames (see AudioDevice::played_frames()): the mixed position minus what is still on its way
+    // to the speaker.
+    struct Heard {
+        bool playing = false;  // the mixer plays the voice (and the listener is not paused)
+        bool heard = false;    // the current stretch of play has reached the speaker
+        double seconds = 0;    // clip seconds
+    };
+    Heard heard(double played_frames) const;
+
     float pitch() const { return pitch_; }
     void set_pitch(float pitch);  // playback speed, 1 = normal (default); <= 0 is silent and stands still
     float volume() const { return volume_; }

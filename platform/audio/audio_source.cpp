@@ -36,6 +36,13 @@ void AudioSource::set_clip(std::shared_ptr<const AudioClip> clip) {
         held_ = clip_ ? clip_->acquire() : nullptr;
 }
 
+AudioPlayer::Heard AudioSource::heard() const {
+    if (!player_) return {};
+    return player_->heard(engine().system<AudioSystem>().device().played_frames());
+}
+
+bool AudioSource::device_has_own_clock() const { return engine().system<AudioSystem>().device().own_clock(); }
+
 void AudioSource::play() { player().play(); }
 
 void AudioSource::pause() {

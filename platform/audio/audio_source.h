@@ -30,6 +30,10 @@ public:
     int time_samples() const { return player_ ? player_->time_samples() : 0; }
     void set_time_samples(int samples) { player().set_time_samples(samples); }
     double length() const { return clip_ ? clip_->length() : 0; }  // seconds
+    // The clip as heard now on the engine's device (see AudioPlayer::heard).
+    AudioPlayer::Heard heard() const;
+    // The engine's device keeps time of its own (see AudioDevice::own_clock).
+    bool device_has_own_clock() const;
 
     float pitch() const { return pitch_; }
     void set_pitch(float pitch);

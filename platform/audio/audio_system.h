@@ -17,10 +17,14 @@ namespace platform {
 
 class AudioSystem final : public EngineSystem {
 public:
+    // The null device takes the clock the settings give it (see NullAudioDevice::clock_from_environment).
     explicit AudioSystem(Engine& engine)
-        : device_(std::make_unique<NullAudioDevice>()),
+        : engine_(engine),
+          device_(std::make_unique<NullAudioDevice>()),
           decoder_(std::make_unique<ClipDecoder>(engine.sim_clock() ? ClipDecoder::Mode::synchronous
-                                                                    : ClipDecoder::Mode::background)) {}
+                                                                    : ClipDecoder::Mode::background)) {
+        static_cast<NullAudioDevice&>(*device_).set_clock(NullAudioDevice::clock_from_environment());
+    }
 
     // Sources made after this call play on `device`; call it before the first scene opens.
     void use_device(std::unique_ptr<AudioDevice> device) { device_ = std::move(device); }
@@ -39,12 +43,22 @@ public:
     // the players that take them.
     void use_decoder(std::unique_ptr<ClipDecoder> decoder) { decoder_ = std::move(decoder); }
 
+    // A null device given a clock of its own stands for a sound card, which has played this frame's
+    // sound by the time the frame's updates read it: it mixes before them. Otherwise the device mixes
+    // after them, as it always has.
+    void before_update() override {
+        auto* null = dynamic_cast<NullAudioDevice*>(device_.get());
+        mixed_early_ = null && null->own_clock();
+        if (mixed_early_) device_->advance(engine_.time().unscaled_delta_time);
+    }
     void frame(float, float unscaled_dt) override {
-        device_->advance(unscaled_dt);
+        device_->advance(mixed_early_ ? 0 : unscaled_dt);  // the frame's commands, in any case
         decoder_->update();
     }
 
 private:
+    Engine& engine_;
+    bool mixed_early_ = false;
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<ClipDecoder> decoder_;
 };

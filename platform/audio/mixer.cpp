@@ -60,6 +60,8 @@ void AudioMixer::apply(const Command& c) {
     if (c.kind == K::listener_volume) mix_volume_ = static_cast<float>(c.value);
     if (c.voice < 0) return;
     Voice& v = voices_[c.voice];
+    // what moves the position otherwise than steady play starts a new stretch
+    v.restretch = v.restretch || (c.kind != K::volume && c.kind != K::mute && c.kind != K::loop);
     switch (c.kind) {
         case K::add:
             v = Voice{};
@@ -113,19 +115,64 @@ void AudioMixer::mix(float* out, int frames) {
         seq = c.seq;
     }
     std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * channels, 0.0f);
+    for (Voice& v : voices_) {
+        if (!v.active || !v.restretch) continue;
+        v.restretch = false;
+        v.stretch_frame = mixed_frames_;
+        v.stretch_position = v.position;
+    }
+    if (mix_paused_ != listener_paused_before_) {
+        // the listener's pause holds every voice: a new stretch for all when it ends
+        listener_paused_before_ = mix_paused_;
+        for (Voice& v : voices_) {
+            v.stretch_frame = mixed_frames_;
+            v.stretch_position = v.position;
+        }
+    }
     if (!mix_paused_) {
         for (Voice& v : voices_)
             if (v.active && v.playing && v.pitch > min_pitch) render(v, out, frames);
         for (float* s = out; s != out + static_cast<std::ptrdiff_t>(frames) * channels; ++s)
             *s = std::clamp(*s * mix_volume_, -1.0f, 1.0f);
     }
+    mixed_frames_ += frames;
+    const std::uint32_t version = publish_version_.load(std::memory_order_relaxed);
+    // every store below is a release, so none is seen before the odd version is: a sequence lock
+    // without fences, which ThreadSanitizer cannot follow
+    publish_version_.store(version + 1, std::memory_order_relaxed);
     for (int i = 0; i < max_voices; ++i) {
-        if (!voices_[i].active) continue;
-        published_[i].position.store(voices_[i].position, std::memory_order_relaxed);
-        published_[i].playing.store(voices_[i].playing, std::memory_order_relaxed);
+        const Voice& v = voices_[i];
+        if (!v.active) continue;
+        Published& p = published_[i];
+        p.position.store(v.position, std::memory_order_release);
+        p.playing.store(v.playing, std::memory_order_release);
+        p.step.store(v.buffer ? v.pitch * v.buffer->sample_rate() / sample_rate_ : 1,
+                     std::memory_order_release);
+        p.stretch_frame.store(v.stretch_frame, std::memory_order_release);
+        p.stretch_position.store(v.stretch_position, std::memory_order_release);
     }
+    published_frames_.store(mixed_frames_, std::memory_order_release);
+    published_paused_.store(mix_paused_, std::memory_order_release);
+    publish_version_.store(version + 2, std::memory_order_release);
     // release: whoever sees this sequence number also sees the positions stored above
     if (seq != 0) applied_seq_.store(seq, std::memory_order_release);
+}
+
+AudioMixer::VoiceStamp AudioMixer::stamp(int voice) const {
+    const Published& p = published_[voice];
+    VoiceStamp s;
+    for (;;) {
+        const std::uint32_t version = publish_version_.load(std::memory_order_acquire);
+        if (version & 1u) continue;
+        s.playing =
+            p.playing.load(std::memory_order_acquire) && !published_paused_.load(std::memory_order_acquire);
+        s.position = p.position.load(std::memory_order_acquire);
+        s.step = p.step.load(std::memory_order_acquire);
+        s.stretch_frame = p.stretch_frame.load(std::memory_order_acquire);
+        s.stretch_position = p.stretch_position.load(std::memory_order_acquire);
+        s.frames_mixed = published_frames_.load(std::memory_order_acquire);
+        if (publish_version_.load(std::memory_order_relaxed) == version) return s;
+    }
 }
 
 namespace {

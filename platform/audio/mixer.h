@@ -52,6 +52,21 @@ public:
 
     int voice_count() const { return max_voices - static_cast<int>(free_voices_.size()); }  // main thread
 
+    // Output frames mixed so far, as of the end of the last mix (any thread).
+    std::int64_t frames_mixed() const { return published_frames_.load(std::memory_order_acquire); }
+
+    // One voice as the last mix left it, all values from the same mix (main thread).
+    struct VoiceStamp {
+        bool playing = false;  // and sounding: not under the listener's pause
+        double position = 0;   // clip frames at the end of the mix
+        double step = 1;       // clip frames per output frame
+        // where the voice's current stretch of steady play began: the output frame and the clip frame
+        std::int64_t stretch_frame = 0;
+        double stretch_position = 0;
+        std::int64_t frames_mixed = 0;  // output frames mixed so far, this mix included
+    };
+    VoiceStamp stamp(int voice) const;
+
 private:
     friend class AudioPlayer;
 
@@ -81,6 +96,9 @@ private:
     // Consumer-side state of one voice.
     struct Voice {
         bool active = false;
+        bool restretch = true;  // play, position or speed changed: a new stretch starts at the next mix
+        std::int64_t stretch_frame = 0;
+        double stretch_position = 0;
         const AudioBuffer* buffer = nullptr;
         double position = 0;  // clip frames
         bool playing = false;
@@ -94,6 +112,9 @@ private:
     struct Published {
         std::atomic<double> position{0};  // clip frames
         std::atomic<bool> playing{false};
+        std::atomic<double> step{1};
+        std::atomic<std::int64_t> stretch_frame{0};
+        std::atomic<double> stretch_position{0};
     };
     static_assert(std::atomic<double>::is_always_lock_free);
 
@@ -131,11 +152,18 @@ private:
     SpscQueue<Command, 1024> queue_;
     std::atomic<std::uint64_t> applied_seq_{0};
     std::array<Published, max_voices> published_;
+    std::atomic<std::int64_t> published_frames_{0};
+    std::atomic<bool> published_paused_{false};  // the listener's pause, as the last mix applied it
+    // odd while a mix publishes: a reader that saw it change reads again (a sequence lock that never
+    // makes the audio thread wait)
+    std::atomic<std::uint32_t> publish_version_{0};
 
     // consumer
     std::array<Voice, max_voices> voices_;
     bool mix_paused_ = false;
     float mix_volume_ = 1;
+    bool listener_paused_before_ = false;  // mix_paused_ at the previous mix
+    std::int64_t mixed_frames_ = 0;
 };
 
 }  // namespace platform

@@ -6,10 +6,10 @@
 
 namespace platform {
 
-// Opens SDL's audio device with `options` (buffers clamped to at most 512 frames) and makes it the
-// audio system's device. Without a sound card (or when the driver cannot open) the audio system
-// keeps its device and one warning goes to the log with SDL's reason. True when a real device is
-// in use.
+// Opens SDL's audio device with `options` (buffers clamped to at most 256 frames; the size granted is logged)
+// and makes it the audio system's device. Without a sound card (or when the driver cannot open) the audio
+// system keeps its device and one warning goes to the log with SDL's reason. True when a real device is in
+// use.
 bool open_sound_output(AudioSystem& audio, const SdlAudioDevice::Options& options = {});
 
 }  // namespace platform

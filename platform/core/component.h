@@ -54,6 +54,8 @@ public:
     virtual void on_trigger_exit(Collider&) {}
     virtual void on_application_focus(bool) {}
     virtual void on_application_pause(bool) {}
+    // The application is ending (Engine::quit_application, at the latest when the engine goes).
+    virtual void on_application_quit() {}
     // Called for components that asked with listen_transform_changes(), once until the object's
     // world pose is read again.
     virtual void on_transform_changed() {}

@@ -62,6 +62,7 @@ Engine::Engine(std::unique_ptr<Clock> clock) : clock_(std::move(clock)), routine
 }
 
 Engine::~Engine() {
+    quit_application();
     // objects first: their components may still talk to systems as they go
     in_frame_ = true;
     std::vector<Scene*> scenes = all_scenes();
@@ -729,6 +730,12 @@ void Engine::set_application_focus(bool focused) {
 
 void Engine::set_application_pause(bool paused) {
     each_live_component(all_scenes(), [&](Component& c) { c.on_application_pause(paused); });
+}
+
+void Engine::quit_application() {
+    if (quit_reported_) return;
+    quit_reported_ = true;
+    each_live_component(all_scenes(), [](Component& c) { c.on_application_quit(); });
 }
 
 // --- the main loop ----------------------------------------------------------------------------------------

@@ -172,6 +172,10 @@ public:
     // --- application state
     void set_application_focus(bool focused);
     void set_application_pause(bool paused);
+    // Tells every live component the application ends (on_application_quit), once per engine; the
+    // engine does it itself before it destroys its objects, so every way out of the program says it.
+    void quit_application();
+    bool application_quit_reported() const { return quit_reported_; }
 
     // --- systems and interface
     template <class T>
@@ -321,6 +325,7 @@ private:
     std::vector<EngineSystem*> system_slots_;  // by system_slot<T>(); empty until first asked for
     Gui* gui_ = nullptr;
     bool in_frame_ = false;
+    bool quit_reported_ = false;
     Device device_;
     Resources resources_;
     std::unique_ptr<PreferenceStore> prefs_;

@@ -177,8 +177,25 @@ void Device::vibrate() {
     Log::instance().info("Vibrate");
 }
 
+std::optional<NetworkReachability> reachability_from_setting(std::string_view text) {
+    const std::string name = lower(trim(text));
+    if (name == "none") return NetworkReachability::not_reachable;
+    if (name == "carrier") return NetworkReachability::reachable_via_carrier_data_network;
+    if (name == "lan") return NetworkReachability::reachable_via_local_area_network;
+    return std::nullopt;
+}
+
 NetworkReachability Device::reachability() const {
     if (reachability_) return *reachability_;
+    if (const auto setting = settings::get("reachability")) {
+        if (const auto named = reachability_from_setting(*setting)) return *named;
+        static std::string warned;  // once per wrong text: this is asked every frame by some
+        if (warned != *setting)
+            Log::instance().warning("reachability: \"" + *setting +
+                                    "\" is not none, carrier or lan; the network "
+                                    "interfaces count");
+        warned = *setting;
+    }
     return reachability_from_interfaces(list_network_interfaces());
 }
 

@@ -59,8 +59,10 @@ public:
     Platform platform() const { return platform_; }  // default: linux_player
     void set_platform(Platform platform) { platform_ = platform; }
 
-    // Set: that value. Unset (the default): local area network while a non-loopback interface with
-    // an address is up, else not reachable; checked on each call.
+    // Set: that value. Else the setting "reachability" (MR_REACHABILITY, the game's --offline) when
+    // it names one: "none" (flight mode), "carrier" or "lan". Else (the default): local area
+    // network while a non-loopback interface with an address is up, else not reachable. Checked on
+    // each call.
     NetworkReachability reachability() const;
     void set_reachability(std::optional<NetworkReachability> reachability) { reachability_ = reachability; }
 
@@ -105,6 +107,8 @@ Language language_from_locale(std::string_view locale);
 // The first non-empty of LC_ALL, LC_MESSAGES and LANG, as a language; unknown when none is set.
 Language language_from_environment(const std::function<const char*(const char*)>& getenv);
 NetworkReachability reachability_from_interfaces(std::span<const NetworkInterface> interfaces);
+// "none", "carrier", "lan" (any case) as a reachability; nothing for any other text.
+std::optional<NetworkReachability> reachability_from_setting(std::string_view text);
 std::vector<NetworkInterface> list_network_interfaces();  // empty if the system will not tell
 
 }  // namespace platform

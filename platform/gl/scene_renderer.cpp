@@ -16,6 +16,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/quality_settings.h"
+#include "platform/core/scene.h"
 #include "platform/gl/gl_program.h"
 #include "platform/gl/scene_shaders.h"
 #include "platform/render/camera.h"
@@ -607,6 +608,28 @@ SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::draw(Engine& engine, int width, int height) {
     impl_->draw(engine, width, height, light_, stats_);
+}
+
+int SceneRenderer::prepare(Engine& engine) {
+    const std::uint64_t uploads_before = impl_->textures.uploads();
+    const std::size_t meshes_before = impl_->meshes.size();
+    for (Scene* scene : engine.open_scenes())
+        for (GameObject* root : scene->root_objects()) {
+            root->for_each_component_in_children<MeshRenderer>(
+                [this](MeshRenderer& r) {
+                    if (r.mesh() && !r.mesh()->indices().empty()) impl_->upload(r.mesh());
+                    for (const auto& m : r.shared_materials())
+                        if (m) impl_->texture_for(m->main_texture);
+                },
+                true);
+            root->for_each_component_in_children<ParticleSystem>(
+                [this](ParticleSystem& p) {
+                    if (p.material) impl_->texture_for(p.material->main_texture);
+                },
+                true);
+        }
+    return static_cast<int>(impl_->textures.uploads() - uploads_before + impl_->meshes.size() -
+                            meshes_before);
 }
 
 void SceneRenderer::forget_textures() { impl_->named_textures.clear(); }

@@ -72,6 +72,11 @@ public:
     const SceneLight& light() const { return light_; }
     void set_light(const SceneLight& light) { light_ = light; }
 
+    // Puts on the card now the meshes and textures of every renderer and particle system in the open
+    // scenes, inactive ones included, so the first frame that shows one (a level's path, its water)
+    // does not stop to decode and upload it. Returns how many meshes and textures were new.
+    int prepare(Engine& engine);
+
     // Texture names are looked up once through the source and remembered (missing ones too);
     // this forgets them, e.g. after the pictures on disk changed.
     void forget_textures();

@@ -9,9 +9,12 @@
 #include <stdexcept>
 
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
 #include "platform/imgui/imgui_gui_backend.h"
 #include "platform/imgui/widget_painter.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window.h"
 
@@ -170,6 +173,24 @@ void ImGuiLayer::begin_frame() {
     ImGui::NewFrame();
     gui_->set_frame_open(true);
     in_frame_ = true;
+}
+
+int ImGuiLayer::prepare(Engine& engine) {
+    const std::uint64_t before = textures_.uploads();
+    for (Scene* scene : engine.open_scenes())
+        for (GameObject* root : scene->root_objects()) {
+            root->for_each_component_in_children<Image>(
+                [this](Image& image) {
+                    if (image.picture()) textures_.get(image.picture()->texture);
+                },
+                true);
+            root->for_each_component_in_children<RawImage>(
+                [this](RawImage& raw) {
+                    if (raw.texture()) textures_.get(raw.texture());
+                },
+                true);
+        }
+    return static_cast<int>(textures_.uploads() - before);
 }
 
 void ImGuiLayer::draw_widgets(Engine& engine) {

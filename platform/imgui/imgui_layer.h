@@ -57,6 +57,10 @@ public:
     // Ends the frame without rendering anything of it.
     void discard_frame();
 
+    // Puts on the card now the pictures of every image and raw image in the open scenes, inactive ones
+    // included, so a panel that opens later draws at once. Returns how many textures were new.
+    int prepare(Engine& engine);
+
     FontSet& fonts();
     ImGuiGuiBackend& imgui_gui_backend();  // the same back end, with its own settings (pictures)
     ImGuiContext* context() const { return context_; }

@@ -175,7 +175,7 @@ PointerEvent EventSystem::event(PointerEventKind kind, Vec2 p, Vec2 delta) const
     return e;
 }
 
-void EventSystem::pointer_down(Vec2 p) {
+void EventSystem::pointer_down(Vec2 p, std::optional<double> time) {
     press_ = Press{};
     press_.active = true;
     press_.press_position = press_.last = p;
@@ -193,6 +193,7 @@ void EventSystem::pointer_down(Vec2 p) {
                 press_.threshold = false;
     PointerEvent e = event(PointerEventKind::down, p, {0, 0});
     e.raycast = hit;
+    e.time = time;
     deliver(down, e);
 }
 
@@ -236,7 +237,7 @@ void EventSystem::before_update() {
     for (const auto& c : changes) {
         switch (c.kind) {
             case Input::PointerChange::Kind::down:
-                pointer_down(c.position);
+                pointer_down(c.position, c.time);
                 break;
             case Input::PointerChange::Kind::move:
                 pointer_move(c.position);

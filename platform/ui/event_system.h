@@ -14,6 +14,7 @@
 // Topmost: canvases by sort order (equal orders: the one enabled later on top), and in a canvas,
 // later in tree order (later siblings, and children over their parents). Only graphics with
 // `raycast_target` on active objects, enabled, under canvas groups that block raycasts, are hit.
+#include <optional>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -70,7 +71,7 @@ private:
     };
     template <class F>
     void visit_graphics(F&& visit) const;
-    void pointer_down(Vec2 p);
+    void pointer_down(Vec2 p, std::optional<double> time);
     void pointer_move(Vec2 p);
     void pointer_up(Vec2 p);
     PointerEvent event(PointerEventKind kind, Vec2 p, Vec2 delta) const;

@@ -1,5 +1,7 @@
 #include "platform/ui/input.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -13,6 +15,7 @@ void Input::latch() const {
     latched_frame_ = frame;
     went_down_.reset();
     went_up_.reset();
+    down_time_.fill(std::nullopt);
     pointer_went_down_ = pointer_went_up_ = false;
     changes_.clear();
     std::vector<Pending> due;
@@ -30,6 +33,7 @@ void Input::apply(const Pending& p) const {
         if (p.down && !held_[i]) {
             held_[i] = true;
             went_down_[i] = true;
+            if (p.at) down_time_[i] = engine_time_of(*p.at);
         } else if (!p.down && held_[i]) {
             held_[i] = false;
             went_up_[i] = true;
@@ -53,6 +57,7 @@ void Input::apply(const Pending& p) const {
     }
     pointer_position_ = p.pointer.position;
     changes_.push_back(p.pointer);
+    if (p.at) changes_.back().time = engine_time_of(*p.at);
 }
 
 bool Input::key(Key k) const {
@@ -105,27 +110,38 @@ const std::vector<Input::PointerChange>& Input::pointer_changes() const {
     return changes_;
 }
 
-void Input::inject_key_down(Key k) {
-    if (valid(k)) pending_.push_back({engine_.time().frame_count, true, k, true, {}});
+std::optional<double> Input::key_down_time(Key k) const {
+    latch();
+    return valid(k) ? down_time_[bit(k)] : std::nullopt;
 }
 
-void Input::inject_key_up(Key k) {
-    if (valid(k)) pending_.push_back({engine_.time().frame_count, true, k, false, {}});
+double Input::engine_time_of(double at) const {
+    const Time& t = engine_.time();
+    const double since = std::max(0.0, t.realtime_since_startup - at) * t.time_scale;
+    return std::max(t.time - since, t.time - static_cast<double>(t.delta_time));
 }
 
-void Input::inject_pointer_down(float x, float y) {
+void Input::inject_key_down(Key k, std::optional<double> at) {
+    if (valid(k)) pending_.push_back({engine_.time().frame_count, true, k, true, {}, at});
+}
+
+void Input::inject_key_up(Key k, std::optional<double> at) {
+    if (valid(k)) pending_.push_back({engine_.time().frame_count, true, k, false, {}, at});
+}
+
+void Input::inject_pointer_down(float x, float y, std::optional<double> at) {
     pending_.push_back(
-        {engine_.time().frame_count, false, Key::unknown, true, {PointerChange::Kind::down, {x, y}}});
+        {engine_.time().frame_count, false, Key::unknown, true, {PointerChange::Kind::down, {x, y}}, at});
 }
 
-void Input::inject_pointer_move(float x, float y) {
+void Input::inject_pointer_move(float x, float y, std::optional<double> at) {
     pending_.push_back(
-        {engine_.time().frame_count, false, Key::unknown, false, {PointerChange::Kind::move, {x, y}}});
+        {engine_.time().frame_count, false, Key::unknown, false, {PointerChange::Kind::move, {x, y}}, at});
 }
 
-void Input::inject_pointer_up(float x, float y) {
+void Input::inject_pointer_up(float x, float y, std::optional<double> at) {
     pending_.push_back(
-        {engine_.time().frame_count, false, Key::unknown, false, {PointerChange::Kind::up, {x, y}}});
+        {engine_.time().frame_count, false, Key::unknown, false, {PointerChange::Kind::up, {x, y}}, at});
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 //
 // An event goes to the nearest object, from the widget hit upwards, that has an active and enabled
 // component handling its kind; every such component on that object gets it.
+#include <optional>
+
 #include "platform/base/math.h"
 
 namespace platform {
@@ -26,6 +28,8 @@ struct PointerEvent {
     GameObject* pressed = nullptr;  // the object that took the pointer down (or the click's target)
     GameObject* dragged = nullptr;  // the object that takes this press's drag events
     bool dragging = false;          // a drag has begun (the pointer moved past the threshold)
+    // Engine time at which the pointer went down, when its input said (set for down only).
+    std::optional<double> time{};
 };
 
 class PointerHandler {

@@ -84,19 +84,31 @@ Vec2 WindowInput::from_normalized(float x, float y) const {
     return {x * dw, (1.0f - y) * dh};
 }
 
+double event_moment(double clock_now, std::uint32_t ticks_now, std::uint32_t timestamp) {
+    // SDL's millisecond ticks wrap after 49 days; the difference in unsigned arithmetic does not
+    const std::uint32_t age_ms = ticks_now - timestamp;
+    // a stamp from the future (SDL set it after our reading of the ticks) is now
+    if (age_ms > 0x80000000u) return clock_now;
+    return clock_now - static_cast<double>(age_ms) / 1000.0;
+}
+
+double WindowInput::moment(std::uint32_t timestamp) const {
+    return event_moment(engine_.realtime_now(), SDL_GetTicks(), timestamp);
+}
+
 void WindowInput::mouse_button(const SDL_MouseButtonEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT || !for_this_window(e.windowID)) return;
     const Vec2 p = from_points(e.x, e.y);
     if (e.type == SDL_MOUSEBUTTONDOWN)
-        input_.inject_pointer_down(p.x, p.y);
+        input_.inject_pointer_down(p.x, p.y, moment(e.timestamp));
     else
-        input_.inject_pointer_up(p.x, p.y);
+        input_.inject_pointer_up(p.x, p.y, moment(e.timestamp));
 }
 
 void WindowInput::mouse_motion(const SDL_MouseMotionEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID || !for_this_window(e.windowID)) return;
     const Vec2 p = from_points(e.x, e.y);
-    input_.inject_pointer_move(p.x, p.y);
+    input_.inject_pointer_move(p.x, p.y, moment(e.timestamp));
 }
 
 void WindowInput::finger(const SDL_TouchFingerEvent& e) {
@@ -109,15 +121,15 @@ void WindowInput::finger(const SDL_TouchFingerEvent& e) {
             finger_down_ = true;
             finger_touch_ = e.touchId;
             finger_id_ = e.fingerId;
-            input_.inject_pointer_down(p.x, p.y);
+            input_.inject_pointer_down(p.x, p.y, moment(e.timestamp));
             break;
         case SDL_FINGERMOTION:
-            if (first) input_.inject_pointer_move(p.x, p.y);
+            if (first) input_.inject_pointer_move(p.x, p.y, moment(e.timestamp));
             break;
         case SDL_FINGERUP:
             if (!first) return;
             finger_down_ = false;
-            input_.inject_pointer_up(p.x, p.y);
+            input_.inject_pointer_up(p.x, p.y, moment(e.timestamp));
             break;
         default:
             break;
@@ -132,10 +144,10 @@ void WindowInput::key(const SDL_KeyboardEvent& e) {
     if (e.type == SDL_KEYDOWN) {
         if (k == Key::f11) window_.toggle_fullscreen();  // the new size arrives as a size change
         held_.set(bit);
-        input_.inject_key_down(k);
+        input_.inject_key_down(k, moment(e.timestamp));
     } else {
         held_.reset(bit);
-        input_.inject_key_up(k);
+        input_.inject_key_up(k, moment(e.timestamp));
     }
 }
 
@@ -202,6 +214,13 @@ bool WindowInput::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             key(event.key);
+            break;
+        case SDL_DROPFILE:
+            // the name is ours to free, whichever window it was dropped on
+            if (event.drop.file) {
+                if (for_this_window(event.drop.windowID)) dropped_.emplace_back(event.drop.file);
+                SDL_free(event.drop.file);
+            }
             break;
         default:
             break;

@@ -10,6 +10,10 @@
 //   minimized / restored                                engine.set_application_pause
 //   size changed                                        the engine's screen (sync_screen_size)
 //   quit, window closed                                 engine.request_quit(), handle() false
+//   a file dropped onto the window                      kept for take_dropped_files()
+//
+// Every pointer and key change carries the moment SDL stamped on its event, on the engine's real
+// clock, so a tap acts where things stood when it was made, not at the frame that sees it.
 //
 // SDL also makes mouse events out of touches; those are dropped, so a tap counts once. While the
 // first finger is down, other fingers are ignored.
@@ -17,6 +21,9 @@
 
 #include <bitset>
 #include <cstdint>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/input.h"
 
@@ -31,6 +38,9 @@ Key key_from_sdl(SDL_Keycode code);
 // of `width` x `height` points covered by `drawable_width` x `drawable_height` pixels (the drawable's
 // own, or the window's screen pixels, Window::screen_width).
 Vec2 points_to_pixels(float x, float y, int width, int height, int drawable_width, int drawable_height);
+// The moment of an event stamped `timestamp` (SDL's milliseconds), on a clock that reads
+// `clock_now` while SDL's ticks read `ticks_now`; a stamp later than the ticks is now.
+double event_moment(double clock_now, std::uint32_t ticks_now, std::uint32_t timestamp);
 
 class WindowInput {
 public:
@@ -44,10 +54,13 @@ public:
     // Sets the engine's screen (EventSystem::set_screen_size, and so the device's) to the window's
     // drawable size: the canvases lay out again. Called at start and on every size change.
     void sync_screen_size();
+    // The files dropped onto the window since the last call, in the order they arrived.
+    std::vector<std::filesystem::path> take_dropped_files() { return std::exchange(dropped_, {}); }
 
 private:
     Vec2 from_points(int x, int y) const;
     Vec2 from_normalized(float x, float y) const;  // 0 to 1 of the window, top-left origin
+    double moment(std::uint32_t timestamp) const;  // an event's moment on the engine's real clock
     void mouse_button(const SDL_MouseButtonEvent& e);
     void mouse_motion(const SDL_MouseMotionEvent& e);
     void finger(const SDL_TouchFingerEvent& e);
@@ -66,6 +79,7 @@ private:
     bool finger_down_ = false;
     SDL_TouchID finger_touch_ = 0;
     SDL_FingerID finger_id_ = 0;
+    std::vector<std::filesystem::path> dropped_;
 };
 
 }  // namespace platform

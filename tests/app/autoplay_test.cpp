@@ -86,7 +86,8 @@ TEST_F(AutoplayRun, WinsASmallLevelOfAContentFolder) {
     // the checkpoint on tile 11 ('C'), reached at 11 sixteenth notes
     ASSERT_FALSE(r["checkpoint"].is_null());
     EXPECT_NEAR(r["checkpoint"]["time"].get<double>(), 11 * 2 * 0.0625, 1e-6);
-    EXPECT_EQ(r["events"], json::array({"LogStartScene_Tiny", "LogCompleteLevel_Tiny"}));
+    // the configuration step's "init balancer" at the start, then the level's own
+    EXPECT_EQ(r["events"], json::array({"init balancer", "LogStartScene_Tiny", "LogCompleteLevel_Tiny"}));
     EXPECT_NEAR(r["game_time"].get<double>(), (tiles - 5) * 0.125, 0.5);
 }
 
@@ -124,9 +125,9 @@ TEST_F(AutoplayRun, TheFirstFallRespawnsAndTheSecondEndsTheRun) {
     EXPECT_EQ(r["result"], "lost");
     EXPECT_EQ(r["falls"], 2);
     EXPECT_EQ(r["extra_life_used"], true);
-    EXPECT_EQ(r["taps"].size(), 2u);  // the start, and the start again after the respawn
-    ASSERT_EQ(r["events"].size(), 2u);
-    EXPECT_EQ(r["events"][1],
+    EXPECT_EQ(r["taps"].size(), 2u);    // the start, and the start again after the respawn
+    ASSERT_EQ(r["events"].size(), 3u);  // "init balancer", the start and the death
+    EXPECT_EQ(r["events"][2],
               "LogDeadOnLevel(progress:" + std::to_string(r["progress"].get<int>()) + ";_Edge)");
     EXPECT_EQ(r["best"], r["progress"]);
     EXPECT_LT(r["progress"].get<int>(), 100);

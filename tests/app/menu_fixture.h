@@ -15,6 +15,7 @@
 #include "app/ad_screen.h"
 #include "app/analytics_record.h"
 #include "app/level_runner.h"
+#include "app/offers_content.h"
 #include "boot/custom_resources_manager.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "game/core_panel.h"
@@ -85,18 +86,25 @@ protected:
         engine.prefs().open(folder / "prefs.sqlite3");
         engine.system<platform::AudioSystem>();
         engine.resources().add_folder(folder);
+        // no configuration server: the scheduler takes the shipped configuration, as on a first
+        // run without a connection (a server someone runs on the shipped address changes nothing)
+        std::filesystem::create_directories(folder / "raw");
+        std::ofstream(folder / "raw/app_config.json")
+            << R"({"acs": {"options": [{"provider": "offers"}, {"provider": "balancer"}],)"
+            << R"( "main_acs_domain": "http://127.0.0.1:1"}})";
         record = &app::record_analytics();
         if (plugins) start_plugins();
     }
 
     // The plug-ins as the program has them: made by the bootstrap (here outside the boot scene, so
-    // it opens no scene of its own), with the program's ad cover.
+    // it opens no scene of its own), with the program's ad cover and interstitial scheduler.
     void start_plugins() {
         auto& boot = engine.create_object("CustomResourcesManager").add_component<CustomResourcesManager>();
         if (boot_switches) boot_switches(boot);
         auto& cover = engine.create_object("AdScreen");
         engine.dont_destroy_on_load(cover);
         cover.add_component<app::AdScreen>();
+        app::make_offers(engine);
         // the configuration is read and the plug-ins are created over the first frames
         for (int i = 0; i < 60 && !CustomResourcesManager::isInit; ++i) engine.step();
     }

@@ -6,8 +6,16 @@
 #include "boot/custom_quality_setup.h"
 #include "boot/custom_resources_manager.h"
 #include "boot/custom_resources_manager_asset_bundles.h"
+#include "boot/date_time_utc_request_manager.h"
+#include "boot/internet_checker.h"
+#include "boot/notification.h"
 #include "frontend/carousel/re_center_cards.h"
+#include "game/core_level.h"
 #include "game/core_panel.h"
+#include "sdk/adsched/adsched_statics.h"
+#include "sdk/adsched/gcc_static_data.h"
+#include "sdk/analytics/analitics_bridge.h"
+#include "sdk/analytics/analytics_dictionary_extensions.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/analytics/native_bridge.h"
 #include "sdk/events/ad.h"
@@ -30,11 +38,19 @@ inline void reset_program_statics() {
     CustomResourcesManager::ResetForTests();
     CustomLevelLoader::ResetForTests();
     CustomResourcesManagerAssetBundles::ResetForTests();
+    ResetAdschedStaticsForTests();
+    GCCStaticData::Reset();
+    AnaliticsBridge::ResetForTests();
+    AnalyticsDictionaryExtensions::ResetForTests();
+    DateTimeUTCRequestManager::ResetForTests();
+    InternetChecker::ResetForTests();
+    Notification::ResetForTests();
     reCenter_cards::_currentScene = 0;
     core_panel::_setLevel = false;
     core_panel::_setVibrate = false;
     core_panel::_iRun = false;
     core_panel::_MainVolume = 0.5f;
+    core_level::_preciseTaps = false;
 }
 
 }  // namespace app_testing

@@ -3,8 +3,10 @@
 // pass through "loading" again; the bootstrap's switches, its developer menu and its keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/boot_scenes.h"
@@ -12,6 +14,8 @@
 #include "boot/custom_level_loader.h"
 #include "boot/custom_resources_manager.h"
 #include "boot/custom_resources_manager_asset_bundles.h"
+#include "boot/date_time_utc_request_manager.h"
+#include "boot/internet_checker.h"
 #include "frontend/nu_loading_label.h"
 #include "platform/gui/recording_gui.h"
 #include "platform/packages/package.h"
@@ -20,6 +24,7 @@
 #include "platform/ui/text.h"
 #include "scenario_fixture.h"
 #include "sdk/foundation/vox_logger_console.h"
+#include "support/dev_server.h"
 
 namespace {
 
@@ -349,6 +354,27 @@ TEST_F(BootTest, F3TogglesTheDeveloperMenuAndAFocusLossReachesVoxEvents) {
     EXPECT_EQ(inactive, 1);
 }
 
+// The start asks the time service of the shipped configuration's server once, and the game holds
+// the service's time in UTC from then on.
+TEST_F(BootTest, TheStartTakesTheTimeOfTheConfiguredServer) {
+    platform::testing::DevServerProcess server;
+    ASSERT_TRUE(server.running()) << server.error();
+    ASSERT_TRUE(server.fixed_time("2019-03-01T10:00-05:00"));
+    write_raw("app_config.json", "\"main_acs_domain\": \"http://127.0.0.1:8787\"",
+              "\"main_acs_domain\": \"" + server.url() + "\"");
+    start();
+    ASSERT_EQ(engine.find_all("DateTimeUTCRequestManager").size(), 1u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!DateTimeUTCRequestManager::IsLoadedConfig && std::chrono::steady_clock::now() < deadline) {
+        engine.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(DateTimeUTCRequestManager::IsLoadedConfig);
+    EXPECT_EQ(DateTimeText(DateTimeUTCRequestManager::CurrentDateTime()), "2019-03-01 15:00:00");
+    EXPECT_EQ(server.last(DateTimeUTCRequestManager::PATH)->method, "GET");
+    EXPECT_EQ(InternetChecker::Instance().url, server.url(InternetChecker::PATH));
+}
+
 // The whole start with the host's Java services: the analytics service hears the scene reports of
 // "loading" and then "menu" with their build indexes, and the plug-ins started once.
 class JvmBootTest : private scenario::java_host_choice, public BootTest {
@@ -379,6 +405,32 @@ TEST_F(JvmBootTest, TheHostHearsTheScenesOfTheStartInOrderAndThePluginsStartOnce
     // the plug-in registered each of its listeners once: it started once
     EXPECT_EQ(scenario::event_service::calls_of("addAdListener"),
               static_cast<int>(VoxEvents::VoxEvents::AD_LISTENER_KINDS.size()));
+}
+
+// The analytics session as the host's service records it: "InitBalance" and "StartSession" once
+// the plug-in has loaded, "EndSession" when the application ends.
+TEST_F(JvmBootTest, TheHostRecordsTheAnalyticsSessionFromTheStartToTheQuit) {
+    auto log_event = [](const std::string& name) {
+        return R"("method": "generateLogEvent", "args": [")" + name + R"("]})";
+    };
+    auto record = [] { return generator().call_static_string("record", "()Ljava/lang/String;"); };
+    start();
+    engine.run_frames(3);
+    ASSERT_EQ(engine.find_all("AnaliticsBridge").size(), 1u);
+    std::string seen = record();
+    const auto init = seen.find(log_event("InitBalance"));
+    const auto session = seen.find(log_event("StartSession"));
+    ASSERT_NE(init, std::string::npos) << seen;
+    ASSERT_NE(session, std::string::npos) << seen;
+    EXPECT_LT(init, session);
+    EXPECT_EQ(seen.find(log_event("InitBalance"), init + 1), std::string::npos);  // one bridge, once
+    EXPECT_EQ(seen.find(log_event("EndSession")), std::string::npos);
+
+    engine.quit_application();  // as the engine does when the program ends
+    seen = record();
+    const auto end = seen.find(log_event("EndSession"));
+    ASSERT_NE(end, std::string::npos) << seen;
+    EXPECT_GT(end, session);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(CarouselScenario, SwipesChooseTheCardAndThePlayButtonPlaysIt) {
     ASSERT_EQ(&level(), panel()._cLevel[1].get());
     EXPECT_TRUE(level().game_object().active_self());
     EXPECT_FALSE(panel()._cLevel[0]->game_object().active_self());
-    EXPECT_EQ(events(), std::vector<std::string>{"LogStartScene_Summer"});
+    EXPECT_EQ(events(), (std::vector<std::string>{"init balancer", "LogStartScene_Summer"}));
 
     ASSERT_TRUE(wait_ready());
     EXPECT_FALSE(song().is_playing());

@@ -35,6 +35,8 @@
 #include "platform/ui/input.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "sdk/adsched/interstitial_window_controller.h"
+#include "sdk/adsched/marks.h"
 #include "sdk/events/native_bridge.h"
 
 namespace scenario {
@@ -215,6 +217,25 @@ protected:
         if (!wait_until(due)) return false;
         tap();
         return true;
+    }
+
+    // --- the scheduler's windows (a mark on Replay, Home or the pause panel's Menu opens them)
+    // The id of the window on screen ("LevelOfferWindow", "NativeAdWindow"); empty when none.
+    std::string interstitial_shown() {
+        auto* controller = engine.find_component<InterstitialWindowController>();
+        if (!controller || !controller->currentInterstitialWindow) return "";
+        const auto& w = controller->currentInterstitialWindow->window;
+        return w && w->active_in_hierarchy() ? controller->currentInterstitialWindow->Id : "";
+    }
+    bool blocked() { return shown("InterstitialManager/block/view"); }
+    // Waits out a delayed mark's overlay, then closes the window a mark opened as a player does
+    // (the offer's close button; a native ad closes with the ad); false when none came.
+    bool dismiss_interstitial() {
+        wait_until([&] { return !blocked() && !interstitial_shown().empty(); }, 3);
+        const std::string id = interstitial_shown();
+        if (id.empty()) return false;
+        if (id == "LevelOfferWindow") click("InterstitialManager/windows/LevelOfferWindow/box/closeBtn");
+        return wait_until([&] { return interstitial_shown().empty(); }, 10);
     }
 
     std::vector<std::string> events() const { return record->events(); }

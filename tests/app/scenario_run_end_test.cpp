@@ -51,6 +51,7 @@ protected:
     }
     void replay() {
         click("Canvas/_winnerPanel/normalSet/replayBtn");
+        dismiss_interstitial();
         ASSERT_TRUE(wait_ready());
         tap();
     }
@@ -173,6 +174,7 @@ TEST_F(RunEndScenario, AWeakerRunNeverLowersTheBestResult) {
 
     // second run, without an extra life: out at about 30 %
     click("Canvas/_winnerPanel/normalSet/replayBtn");
+    dismiss_interstitial();
     ASSERT_TRUE(wait_ready());
     EXPECT_EQ(text_of("Canvas/gamePanel/progressDisplay/_textProgress"), "0%");
     tap();
@@ -198,6 +200,7 @@ TEST_F(RunEndScenario, AnEarlyFallAfterARunThatEndedAlongZRespawnsHeadingAlongX)
     ASSERT_FALSE(level()._side);  // the run ended travelling along +z
 
     click("Canvas/_winnerPanel/normalSet/homeBtn");
+    dismiss_interstitial();
     click("Canvas/menuPanel/playBtn");
     ASSERT_TRUE(wait_ready());
     ASSERT_TRUE(level().hasExtraLife);

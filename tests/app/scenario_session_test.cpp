@@ -136,6 +136,7 @@ TEST_F(SessionScenario, ThePausePanelsMenuLeadsToTheMenuAndTheNextLevelPlays) {
     engine.run_frames(30);
     EXPECT_EQ(panel()._menuPanel->transform().local_scale().x, 1.0f);
     EXPECT_TRUE(shown("Canvas/menuPanel/playBtn"));
+    dismiss_interstitial();
 
     // the next level plays: its tap starts the song and the travel
     swipe_left();

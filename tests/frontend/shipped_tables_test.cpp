@@ -97,4 +97,44 @@ TEST_F(ShippedTables, CarouselTablesHoldTheLevelNamesAndPlay) {
     EXPECT_EQ(localization.GetText("Play"), "Play");
 }
 
+TEST_F(ShippedTables, EveryCarouselTableSaysThereIsNoInternet) {
+    auto& object = engine->create_object("notice");
+    auto& localization = object.add_component<ClassLocalization>();
+    std::set<std::string> texts;
+    for (const char* code : {"EN", "FR", "DE", "IT", "JP", "KR", "PT", "RU", "SP", "CN"}) {
+        const std::string table = engine->resources().load_text(std::string("LanguageLocalization/") + code);
+        const auto at = table.find("\nNoInternet_");
+        ASSERT_NE(at, std::string::npos) << code;
+        const std::string text = table.substr(at + 12, table.find('\n', at + 1) - at - 12);
+        EXPECT_FALSE(text.empty()) << code;
+        EXPECT_EQ(text.find('_'), std::string::npos) << code;  // an underscore would cut it short
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), 10u);  // each in its own language
+    use_device(Language::german);
+    EXPECT_EQ(localization.GetText("NoInternet"), "Keine Internetverbindung");
+}
+
+// The texts of the window's import of a dropped file, in every table, each language its own.
+TEST_F(ShippedTables, EveryTableHoldsTheImportTexts) {
+    auto& localization = engine->create_object("import").add_component<ClassLocalization>();
+    const std::vector<std::string> keys{"ImportTitle",    "ImportReading",   "ImportAnalysing",
+                                        "ImportCharting", "ImportRendering", "ImportConverting",
+                                        "ImportWriting",  "ImportFailed",    "ImportClose"};
+    const Language devices[] = {Language::english,           Language::french,   Language::german,
+                                Language::italian,           Language::japanese, Language::korean,
+                                Language::portuguese,        Language::russian,  Language::spanish,
+                                Language::chinese_simplified};
+    std::set<std::string> titles;
+    for (const Language device : devices) {
+        use_device(device);
+        for (const auto& key : keys)
+            EXPECT_FALSE(localization.GetText(key).empty()) << localization.Language_Device() << " " << key;
+        titles.insert(localization.GetText("ImportAnalysing"));
+    }
+    EXPECT_EQ(titles.size(), std::size(devices));
+    use_device(Language::russian);
+    EXPECT_EQ(localization.GetText("ImportAnalysing"), "Анализ песни");
+}
+
 }  // namespace

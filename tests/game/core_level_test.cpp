@@ -11,6 +11,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/audio_test_util.h"
+#include "platform/audio/null_audio_device.h"
 #include "platform/prefs/preference_store.h"
 
 namespace {
@@ -337,6 +338,37 @@ TEST_F(CoreLevelTest, AMissingMapIsReportedAsSuchWithoutThePanel) {
     EXPECT_EQ(level->last_build_status(), track_status::missing_map);
     EXPECT_TRUE(level->last_prepare_failed());
     EXPECT_EQ(errors().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// On a device whose clock runs 2 % fast the object travels with the song as heard, not with the
+// engine's clock, before and after a pause: within 0.05 tiles (6 ms), what the clock's smoothing
+// lags behind a drift this large.
+TEST_F(CoreLevelTest, TheObjectTravelsWithTheSongAsHeardOnADeviceWithItsOwnClock) {
+    auto& device = static_cast<platform::NullAudioDevice&>(engine.system<platform::AudioSystem>().device());
+    device.set_clock({20000, 0, 256});
+    write_level("!" + std::string(120, '.'));
+    ASSERT_TRUE(start_level());
+    const float start_x = user_pos().x;
+    const auto heard = [&] { return level->_player->heard().seconds; };
+    tap();
+    engine.run_frames(300);  // five seconds of the engine's clock
+    const float tiles_per_second = 1 / (2 * level->_timeStep);
+    EXPECT_NEAR(user_pos().x, start_x + heard() * tiles_per_second, 0.05);
+    EXPECT_GT(user_pos().x - start_x, 5 * tiles_per_second + 0.5f);  // ahead of the engine's clock
+
+    level->SetPause(true);
+    engine.run_frames(60);
+    level->SetPause(false);
+    level->_FirstClick = true;
+    const float paused_x = user_pos().x;
+    const double paused_song = heard();
+    tap();
+    engine.run_frames(120);
+    EXPECT_NEAR(user_pos().x, paused_x + (heard() - paused_song) * tiles_per_second, 0.05);
 }
 
 }  // namespace

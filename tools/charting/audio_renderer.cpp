@@ -24,11 +24,28 @@ struct SynthDeleter {
 
 struct Event {
     std::int64_t frame;
-    int on;  // 0 note off, 1 note on: offs first at one frame, so a note struck again sounds
+    int on;  // 0 note off, 1 note on, -1 another channel message: messages first, then offs, so
+             // a note struck again sounds and a note sounds with its channel's new settings
     int channel;
-    int key;
-    int velocity;
+    int key;       // a message's kind
+    int velocity;  // a message's index in the song's messages
 };
+
+void apply(fluid_synth_t* s, const ChannelMessage& m) {
+    switch (m.kind) {
+        case 0xb0:
+            fluid_synth_cc(s, m.channel, m.data1, m.data2);
+            break;
+        case 0xc0:
+            fluid_synth_program_change(s, m.channel, m.data1);
+            break;
+        case 0xe0:
+            fluid_synth_pitch_bend(s, m.channel, m.data1 | (m.data2 << 7));
+            break;
+        default:
+            break;
+    }
+}
 
 void quiet_synth_log() {
     // Its informational lines would bury the progress; errors still reach stderr.
@@ -126,6 +143,11 @@ Audio render_song(const Song& song, const RenderOptions& options) {
         events.push_back({tick_to_frame(n.tick + n.length, song.bpm, song.cif, options.sample_rate), 0,
                           n.channel, n.key, 0});
     }
+    for (std::size_t i = 0; i < song.messages.size(); ++i) {
+        const auto& m = song.messages[i];
+        events.push_back({tick_to_frame(m.tick, song.bpm, song.cif, options.sample_rate), -1, m.channel,
+                          m.kind, static_cast<int>(i)});
+    }
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
         return std::tie(a.frame, a.on, a.channel, a.key) < std::tie(b.frame, b.on, b.channel, b.key);
     });
@@ -143,17 +165,22 @@ Audio render_song(const Song& song, const RenderOptions& options) {
             if (fluid_synth_write_float(s, n, out, 0, 2, out, 1, 2) != FLUID_OK)
                 throw std::runtime_error("synthesizer failed while rendering " + song.name);
             pos += n;
+            if (options.progress && pos % (block * 64) < block)
+                options.progress(static_cast<double>(pos) / total);
         }
     };
     for (const auto& e : events) {
         if (e.frame >= total) break;
         render_to(e.frame);
-        if (e.on)
+        if (e.on < 0)
+            apply(s, song.messages[static_cast<std::size_t>(e.velocity)]);
+        else if (e.on)
             fluid_synth_noteon(s, e.channel, e.key, e.velocity);
         else
             fluid_synth_noteoff(s, e.channel, e.key);
     }
     render_to(total);
+    if (options.progress) options.progress(1);
     return audio;
 }
 
@@ -183,7 +210,8 @@ Audio excerpt(const Audio& audio, std::int64_t first, std::int64_t frames, doubl
     return out;
 }
 
-void write_ogg(const Audio& audio, const std::filesystem::path& path, double quality) {
+void write_ogg(const Audio& audio, const std::filesystem::path& path, double quality,
+               const std::function<void(double)>& progress) {
     SF_INFO info{};
     info.samplerate = audio.sample_rate;
     info.channels = 2;
@@ -198,6 +226,7 @@ void write_ogg(const Audio& audio, const std::filesystem::path& path, double qua
         const sf_count_t n = std::min(block, audio.frames() - written);
         if (sf_writef_float(file, audio.samples.data() + written * 2, n) != n) break;
         written += n;
+        if (progress && written % (block * 64) == 0) progress(static_cast<double>(written) / audio.frames());
     }
     const int closed = sf_close(file);
     if (written != audio.frames() || closed != 0) throw std::runtime_error("cannot write " + path.string());

@@ -6,6 +6,7 @@
 // note sounds at most 63 samples (1.4 ms at 44.1 kHz) after its exact sample; nothing drifts.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "tools/charting/song.h"
@@ -24,7 +25,8 @@ struct Audio {
 struct RenderOptions {
     std::filesystem::path soundfont = default_soundfont;
     int sample_rate = 44100;
-    float gain = 0.4f;  // the synthesizer's master gain
+    float gain = 0.4f;                              // the synthesizer's master gain
+    std::function<void(double fraction)> progress;  // called as the rendering goes, 0..1
 };
 
 // The sample frame on which `tick` falls, rounded to the nearest frame.
@@ -42,7 +44,9 @@ Audio excerpt(const Audio& audio, std::int64_t first, std::int64_t frames, doubl
 
 // Writes Ogg/Vorbis at `quality` (0 smallest .. 1 best). The stream's serial number, which the
 // encoder would draw from the clock, is fixed, so the same audio gives the same file every time.
-// Throws std::runtime_error when the file cannot be written.
-void write_ogg(const Audio& audio, const std::filesystem::path& path, double quality);
+// Throws std::runtime_error when the file cannot be written. `progress`, when given, hears the share
+// written so far (0..1) now and then; encoding is the slow part of writing a long song.
+void write_ogg(const Audio& audio, const std::filesystem::path& path, double quality,
+               const std::function<void(double)>& progress = {});
 
 }  // namespace charting

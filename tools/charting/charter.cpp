@@ -80,6 +80,7 @@ private:
             candidates_.push_back(c);
         }
         // Bars where the lead rests (the intro) still have their downbeat, where bass and drums hit.
+        if (rules_.taps_on_notes_only) return sort_candidates();
         const int bar16 = song_.beats_per_bar * 4;
         for (int bar = 1; bar * bar16 < tiles_; ++bar) {
             const int first = bar * bar16;
@@ -90,6 +91,10 @@ private:
                 candidates_.push_back(
                     {first, 80, 0, false, false, false, song_.section_at(first * step).energy});
         }
+        sort_candidates();
+    }
+
+    void sort_candidates() {
         std::stable_sort(candidates_.begin(), candidates_.end(),
                          [](const Candidate& a, const Candidate& b) { return a.tile < b.tile; });
     }
@@ -122,7 +127,13 @@ private:
                 const double score = std::abs(t - target) - (c.velocity >= 95 ? 1.5 : 0);
                 if (score < best_score) best_score = score, best = c.tile;
             }
-            if (best < 0) {  // no lead note there: the nearest free beat
+            if (best < 0 && rules_.taps_on_notes_only) {  // the lead rests: its next note that fits
+                for (const auto& c : candidates_)
+                    if (time_of(c.tile) > hi && time_of(c.tile) <= last_tap && fits(c.tile, 'C', min_gap_)) {
+                        best = c.tile;
+                        break;
+                    }
+            } else if (best < 0) {  // no lead note there: the nearest free beat
                 for (int tile = 0; tile < tiles_; tile += 4) {
                     const double t = time_of(tile);
                     if (t < lo || t > hi || !fits(tile, 'C', min_gap_)) continue;
@@ -182,11 +193,14 @@ private:
             for (int k = tile; k <= tile + reach(kind) && k < tiles_; ++k)
                 locked[static_cast<std::size_t>(k)] = true;
         const int last = tiles_ - 6;  // the finish is looked at from four tiles before it
+        // and a tile is assembled from four tiles before it; the first tile entered, tile 1, looks
+        // at tile 5, so assembling tiles before it would stay scattered
+        const int first = 5;
         auto lay = [&](const Candidate& c, int min_duration) {
             int laid = 0;
             if (!c.melodic || c.duration < min_duration) return laid;
-            for (int k = c.tile + 1; k < c.tile + c.duration && k < last && laid < rules_.assembling_max;
-                 ++k) {
+            for (int k = std::max(first, c.tile + 1);
+                 k < c.tile + c.duration && k < last && laid < rules_.assembling_max; ++k) {
                 if (locked[static_cast<std::size_t>(k)] || map[static_cast<std::size_t>(k)] != '.') continue;
                 map[static_cast<std::size_t>(k)] = 'M';
                 ++laid;

@@ -33,6 +33,10 @@ struct ChartRules {
     int tail_tiles = 8;             // tiles before the finish without taps
     int assembling_min = 6;         // a note held this many sixteenths lays assembling tiles
     int assembling_max = 7;         // assembling tiles laid under one note, at most
+    // Every tap on a note of the lead (imported lines): no taps on the downbeats of bars where the
+    // lead rests nor on bare beats, and where the lead rests past `checkpoint_max` the checkpoint
+    // waits for its next note.
+    bool taps_on_notes_only = false;
 };
 
 std::string chart_song(const Song& song, const ChartRules& rules = {});

@@ -30,6 +30,16 @@ struct Voice {
     int chorus = 0;    // chorus send 0..127
 };
 
+// A channel message other than a note, at its tick: what an imported song's channels change as
+// they play (the composer's songs set their voices once, at the start).
+struct ChannelMessage {
+    int tick = 0;
+    int channel = 0;
+    int kind = 0xb0;  // 0xB0 controller (data1 number, data2 value), 0xC0 program (data1), 0xE0 pitch
+                      // bend (data1 low and data2 high seven bits)
+    int data1 = 0, data2 = 0;
+};
+
 enum class SectionKind { intro, verse, chorus, bridge, outro };
 
 struct Section {
@@ -46,7 +56,8 @@ struct Song {
     int beats_per_bar = 4;  // quarter notes per bar
     int length_ticks = 0;   // the song ends here (a whole number of bars)
     std::vector<Voice> voices;
-    std::vector<Note> notes;  // all parts, sorted by tick (the lead line included)
+    std::vector<Note> notes;               // all parts, sorted by tick (the lead line included)
+    std::vector<ChannelMessage> messages;  // sorted by tick; applied after the voices are set
     std::vector<Note>
         melody;  // the lead line alone: one note at a time, sorted, starts on the sixteenth grid
     std::vector<Section> sections;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -233,14 +234,23 @@ int DevServer::bind() {
     return server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
 }
 
-void DevServer::run() { server_->listen_after_bind(); }
+void DevServer::run() {
+    run_state_ = RunState::running;
+    if (!stop_asked_) server_->listen_after_bind();
+    run_state_ = RunState::ended;
+}
 
 void DevServer::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    stop_asked_ = true;
     changed_.notify_all();
+    // The library's stop() does nothing until its listening loop has begun: between run()'s start
+    // and that moment, wait for it, or the loop would begin afterwards and never end.
+    while (run_state_ == RunState::running && !server_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->stop();
 }
 

@@ -13,6 +13,7 @@
 //   GET  /control/last?path=P    the last request to P: {"method", "path", "query", "headers": [[name,
 //                                value], ...] (as received), "body"}; 404 before any
 // Control paths are neither recorded nor faulted.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -89,9 +90,10 @@ public:
 
     // Binds the host and port; the port bound (the free one chosen for port 0), or -1.
     int bind();
-    // Serves until stop(); call after bind().
+    // Serves until stop(); call after bind(). Returns at once when stop() came first.
     void run();
-    // Wakes every waiting answer and ends run().
+    // Wakes every waiting answer and ends run(), also when run() has not begun to listen yet (a
+    // signal right after the start), so the process always ends.
     void stop();
 
     void set_fault(const std::string& path, const Fault& fault);
@@ -116,6 +118,9 @@ private:
     std::condition_variable changed_;  // a fault changed or the server stops
     std::uint64_t fault_changes_ = 0;
     bool stopping_ = false;
+    std::atomic<bool> stop_asked_{false};
+    enum class RunState { not_started, running, ended };
+    std::atomic<RunState> run_state_{RunState::not_started};
     std::map<std::string, SeenRequest> seen_;
 };
 

@@ -248,3 +248,41 @@ TEST(MixerThreads, ConsumerOnASecondThread) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// The audio thread mixes while the main thread keeps posting commands and reading the voice's
+// stamp: every stamp comes whole from one mix, so within a stretch of steady play the clip has moved
+// exactly as many frames as the output.
+TEST(ConcurrentMixer, StampsReadWhileTheAudioThreadMixesComeFromOneMix) {
+    auto mixer = std::make_shared<AudioMixer>(8000);
+    AudioPlayer player(mixer);
+    player.set_clip(test::constant_clip(8000, 1, 60.0, 0.1f));
+    player.play();
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<float> out(2 * 64);
+        while (!stop.load()) {
+            mixer->mix(out.data(), 64);
+            std::this_thread::yield();
+        }
+    });
+    int checked = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; checked < 20000 && std::chrono::steady_clock::now() < until; ++i) {
+        if (i % 16 == 0) player.set_volume(static_cast<float>(i % 7) / 7);  // through the queue
+        mixer->update();
+        const AudioMixer::VoiceStamp s = mixer->stamp(0);
+        if (!s.playing) continue;
+        ++checked;
+        ASSERT_EQ(s.position - s.stretch_position, static_cast<double>(s.frames_mixed - s.stretch_frame))
+            << i;
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(checked, 20000);
+}
+
+}  // namespace
+}  // namespace platform

@@ -84,10 +84,10 @@ TEST_F(SoundOutputTest, SongsKeepTheirTimeOnTheSdlDevice) {
     auto& audio = engine.system<AudioSystem>();
     SdlAudioDevice::Options options;
     options.driver = "dummy";
-    options.buffer_frames = 4096;  // asked for too much: 512 at most
+    options.buffer_frames = 4096;  // asked for too much: 256 at most
     ASSERT_TRUE(open_sound_output(audio, options));
     EXPECT_EQ(audio.device().name(), "sdl");
-    EXPECT_EQ(lines(LogLevel::log, "dummy, 44100 Hz, 512 frames"), 1);
+    EXPECT_EQ(lines(LogLevel::log, "dummy, 48000 Hz, 256 frames a buffer granted, 256 asked"), 1);
     EXPECT_EQ(lines(LogLevel::warning, ""), 0);
 
     // the device's consumption, not the engine's frames, moves the song

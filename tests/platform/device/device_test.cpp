@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/base/settings.h"
 
 namespace platform {
 namespace {
@@ -206,6 +207,25 @@ TEST(Device, NamesRoundTrip) {
     EXPECT_FALSE(language_from_name("russian"));
     EXPECT_EQ(platform_from_name("Android"), Platform::android);
     EXPECT_FALSE(platform_from_name("Amiga"));
+}
+
+// A person tries flight mode with MR_REACHABILITY=none (or --offline); a value set by code wins.
+TEST(Device, TheReachabilitySettingPosesAsFlightModeOrANetwork) {
+    Log::instance().set_echo_to_stderr(false);
+    Device d(probe_with({}));
+    settings::set("reachability", "none");
+    EXPECT_EQ(d.reachability(), NetworkReachability::not_reachable);
+    settings::set("reachability", " Carrier ");
+    EXPECT_EQ(d.reachability(), NetworkReachability::reachable_via_carrier_data_network);
+    settings::set("reachability", "lan");
+    EXPECT_EQ(d.reachability(), NetworkReachability::reachable_via_local_area_network);
+    d.set_reachability(NetworkReachability::not_reachable);
+    EXPECT_EQ(d.reachability(), NetworkReachability::not_reachable);
+    d.set_reachability(std::nullopt);
+    // a text that names nothing leaves the interfaces to decide, as without the setting
+    settings::set("reachability", "airplane");
+    EXPECT_EQ(d.reachability(), reachability_from_interfaces(list_network_interfaces()));
+    settings::unset("reachability");
 }
 
 }  // namespace

@@ -83,5 +83,40 @@ TEST_F(UiTest, ThePointerCanBePolledToo) {
     EXPECT_TRUE(events.pointer_over_widget());
 }
 
+TEST_F(UiTest, InputStampedWithItsMomentKnowsItsEngineTimeWithinTheFrameBefore) {
+    struct Downs : ComponentOf<Downs>, PointerDownHandler {
+        std::vector<std::optional<double>> times;
+        void on_pointer_down(const PointerEvent& e) override { times.push_back(e.time); }
+    };
+    auto& downs = image("area", 0, 0, 100, 100).game_object().add_component<Downs>();
+    engine.run_frames(10);  // 10/60 s of engine and real time
+    const double now = engine.time().realtime_since_startup;
+    input.inject_pointer_down(5, 5, now + 0.005);
+    input.inject_key_down(Key::space, now + 0.007);
+    input.inject_pointer_up(5, 5);  // without a moment
+    engine.step();
+    ASSERT_EQ(input.pointer_changes().size(), 2u);
+    EXPECT_NEAR(*input.pointer_changes()[0].time, 10 / 60.0 + 0.005, 1e-9);
+    EXPECT_FALSE(input.pointer_changes()[1].time);
+    EXPECT_NEAR(*input.key_down_time(Key::space), 10 / 60.0 + 0.007, 1e-9);
+    ASSERT_EQ(downs.times.size(), 1u);
+    EXPECT_NEAR(*downs.times[0], 10 / 60.0 + 0.005, 1e-9);
+
+    // a moment long before the frame counts at the frame before; a scaled clock scales the time since
+    engine.set_time_scale(0.5f);
+    engine.step();  // time goes on at half speed
+    input.inject_pointer_down(5, 5, 0.0);
+    input.inject_key_down(Key::g);
+    engine.step();
+    const double frame = engine.time().time, before = frame - engine.time().delta_time;
+    EXPECT_NEAR(*input.pointer_changes()[0].time, before, 1e-9);
+    EXPECT_FALSE(input.key_down_time(Key::g));
+    input.inject_pointer_up(5, 5);
+    input.inject_pointer_down(5, 5, engine.time().realtime_since_startup + 0.01);
+    engine.step();
+    ASSERT_EQ(input.pointer_changes().size(), 2u);
+    EXPECT_NEAR(*input.pointer_changes()[1].time, frame + 0.005, 1e-9);
+}
+
 }  // namespace
 }  // namespace platform

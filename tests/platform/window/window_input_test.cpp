@@ -37,6 +37,20 @@ TEST(PointsToPixels, ScalesByTheDrawableRatioAndTurnsYRound) {
     }
 }
 
+TEST(EventMoment, CountsBackFromNowByTheEventsAgeInMilliseconds) {
+    struct Case {
+        std::uint32_t ticks, stamp;
+        double moment;
+    };
+    const Case cases[] = {
+        {5000, 4990, 9.990},      // 10 ms old
+        {5000, 5000, 10.0},       // just now
+        {5000, 5003, 10.0},       // stamped after our reading of the ticks: now
+        {4, 0xFFFFFFFAu, 9.990},  // across the wrap of the 32-bit ticks
+    };
+    for (const auto& c : cases) EXPECT_NEAR(event_moment(10.0, c.ticks, c.stamp), c.moment, 1e-9) << c.stamp;
+}
+
 TEST(KeyFromSdl, MapsTheKeysTheEngineKnows) {
     const std::pair<SDL_Keycode, Key> cases[] = {
         {SDLK_a, Key::a},
@@ -283,6 +297,24 @@ TEST_F(WindowInputTest, FocusMinimizeResizeAndQuitReachTheEngine) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_FALSE(input->handle(quit));
+}
+
+// Dropped files are kept in order for the game to take, once; a drop on another window is not ours.
+TEST_F(WindowInputTest, DroppedFilesAreKeptUntilTaken) {
+    auto drop = [&](const char* name, Uint32 id) {
+        SDL_Event e{};
+        e.drop.type = SDL_DROPFILE;
+        e.drop.windowID = id;
+        e.drop.file = SDL_strdup(name);  // freed by handle(), as SDL's own are
+        EXPECT_TRUE(input->handle(e));
+    };
+    EXPECT_TRUE(input->take_dropped_files().empty());
+    drop("/music/song one.ogg", window->id());
+    drop("/music/other.mid", window->id() + 100);
+    drop("/music/Ранняя весна.mid", 0);
+    const std::vector<std::filesystem::path> expected{"/music/song one.ogg", "/music/Ранняя весна.mid"};
+    EXPECT_EQ(input->take_dropped_files(), expected);
+    EXPECT_TRUE(input->take_dropped_files().empty());
 }
 
 }  // namespace

@@ -193,3 +193,38 @@ TEST_F(DevServerTest, HungAnswerIsLetGoWhenItsFaultChanges) {
 
 }  // namespace
 }  // namespace mosaic_server
+
+namespace mosaic_server {
+namespace {
+
+// A stop that comes as the server begins to run (a signal right after "listening on") ends it,
+// whether it lands before run(), before the listening loop or inside it.
+TEST(DevServerStop, AStopAsTheServerStartsEndsItsRun) {
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Options options;
+        options.port = 0;
+        auto server = std::make_unique<DevServer>(options);
+        ASSERT_GT(server->bind(), 0);
+        std::atomic<bool> ended{false};
+        std::thread runner([&ended, s = server.get()] {
+            s->run();
+            ended = true;
+        });
+        if (round % 3 == 1) std::this_thread::yield();
+        if (round % 3 == 2) std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 7)));
+        server->stop();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!ended && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!ended) {  // left running: the rest of the process must not wait for it
+            server.release();
+            runner.detach();
+            FAIL() << "run() did not end";
+        }
+        runner.join();
+    }
+}
+
+}  // namespace
+}  // namespace mosaic_server
