@@ -1,8 +1,9 @@
 // One preparation's path: laying out a ground map and creating its tiles, for a short and a long
 // song (1,000 and 10,000 tiles), so the cost per tile can be compared across sizes; and with a bare
 // template tile (the piece holds only state_ground) against the full one (mesh renderer, body and
-// collider too), which shows what the engine's registration of each copy costs. Goal: 10,000
-// tiles in under 8 ms, half a frame at 60 Hz.
+// collider too), which shows what the engine's registration of each copy costs. Goals: 10,000 full
+// tiles built in under 4 ms, and a rebuild (destroy and build) costing at most 1.5 times as much
+// per tile with 10,000 tiles as with 100.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,8 +16,10 @@
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/grid.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/world.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace {
@@ -29,6 +32,23 @@ std::string make_map(std::size_t tiles) {
     map.resize(tiles);
     return map;
 }
+
+// `way` selects how the engine files the boxes of a path: 0 as it did before (one physics grid for
+// solid boxes and triggers, its cells freed as soon as they fall empty), 1 as it does now (triggers
+// in a grid of their own, so a tile's trigger pairs are looked for among the few triggers only;
+// cells kept for the boxes that come back to them). Set before the scene is made: a world and its
+// grids take the setting when made. The cell look-up (an open-addressing table) and the components'
+// smaller method table are the same in both.
+struct engine_way {
+    explicit engine_way(std::int64_t way) {
+        platform::SpatialGrid::set_keep_empty_cells_by_default(way != 0);
+        platform::PhysicsWorld::set_triggers_apart_by_default(way != 0);
+    }
+    ~engine_way() {
+        platform::SpatialGrid::set_keep_empty_cells_by_default(true);
+        platform::PhysicsWorld::set_triggers_apart_by_default(true);
+    }
+};
 
 struct scene_content {
     platform::Engine engine{std::make_unique<platform::SimClock>(1.0 / 60.0)};
@@ -72,6 +92,7 @@ void BM_BuildTrack(benchmark::State& state) {
     const auto tiles = static_cast<std::size_t>(state.range(0));
     const std::string map = make_map(tiles);
     const auto notes = every_fourth_tile(tiles);
+    const engine_way way(state.range(2));
     scene_content s(state.range(1) != 0);
     const track_scene refs{&s.plane, &s.parent, &s.marker};
     std::mt19937 rng(1);
@@ -88,28 +109,41 @@ void BM_BuildTrack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A path laid again and again in one scene, as a retried level lays it.
+struct rebuilt_path {
+    std::string map;
+    std::vector<std::int32_t> notes;
+    engine_way way;
+    scene_content s{true};
+    track_scene refs{&s.plane, &s.parent, &s.marker};
+    std::mt19937 rng{1};
+    marker_setup setup = [](platform::GameObject&, bool) {};
+
+    rebuilt_path(std::size_t tiles, std::int64_t way_)
+        : map(make_map(tiles)), notes(every_fourth_tile(tiles)), way(way_) {}
+    void destroy() { destroy_track(s.parent); }
+    void build() {
+        const track_layout layout = layout_track(map, s.plane.transform().local_position(), 96, notes);
+        track_build b = build_track(refs, layout, rng, setup);
+        benchmark::DoNotOptimize(b._stateEffects.data());
+    }
+};
+
 // A whole preparation as the game runs it: the previous path is destroyed and the new one built in
 // one frame; the engine frees the old tiles at that frame's end, and the next frame starts the new
 // pieces and files their bodies and boxes in the physics world. Timed from the destroy to the end of
 // that next frame. `per_tile_ratio_to_100` is the long path's time per tile over the short one's: the
 // engine's share of a preparation should grow with the number of tiles, not with its square.
-double g_rebuild_ns_per_tile_100 = 0;
+double g_rebuild_ns_per_tile_100[2] = {0, 0};  // by way
 
 void BM_RebuildTrack(benchmark::State& state) {
     const auto tiles = static_cast<std::size_t>(state.range(0));
-    const std::string map = make_map(tiles);
-    const auto notes = every_fourth_tile(tiles);
-    scene_content s(true);
-    const track_scene refs{&s.plane, &s.parent, &s.marker};
-    std::mt19937 rng(1);
-    const marker_setup setup = [](platform::GameObject&, bool) {};
+    rebuilt_path p(tiles, state.range(1));
     const auto rebuild = [&] {
-        destroy_track(s.parent);
-        const track_layout layout = layout_track(map, s.plane.transform().local_position(), 96, notes);
-        track_build b = build_track(refs, layout, rng, setup);
-        benchmark::DoNotOptimize(b._stateEffects.data());
-        s.engine.step();  // the preparation's frame: the old tiles go at its end
-        s.engine.step();  // the next one: the new pieces start, the physics world files them
+        p.destroy();
+        p.build();
+        p.s.engine.step();  // the preparation's frame: the old tiles go at its end
+        p.s.engine.step();  // the next one: the new pieces start, the physics world files them
     };
     rebuild();  // a previous build to destroy
     const auto start = std::chrono::steady_clock::now();
@@ -117,9 +151,9 @@ void BM_RebuildTrack(benchmark::State& state) {
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
         double(state.iterations()) / double(tiles);
-    if (tiles == 100) g_rebuild_ns_per_tile_100 = ns;
-    if (tiles != 100 && g_rebuild_ns_per_tile_100 > 0)
-        state.counters["per_tile_ratio_to_100"] = ns / g_rebuild_ns_per_tile_100;
+    double& short_one = g_rebuild_ns_per_tile_100[state.range(1) != 0];
+    if (tiles == 100) short_one = ns;
+    if (tiles != 100 && short_one > 0) state.counters["per_tile_ratio_to_100"] = ns / short_one;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -174,10 +208,48 @@ void BM_FrameWithTrack(benchmark::State& state) {
 
 BENCHMARK(BM_LayoutOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildTrack)
-    ->ArgNames({"tiles", "full"})
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"tiles", "full", "way"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RebuildTrack)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildTrack)
+    ->ArgNames({"tiles", "way"})
+    ->ArgsProduct({{100, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameWithTrack)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The same preparation split into its phases (destroying the old tiles, laying out and building the
+// new ones, the frame that frees the old tiles, the next frame that starts the new ones), each as
+// microseconds per preparation, to show which phase grows faster than the number of tiles.
+void BM_RebuildPhases(benchmark::State& state) {
+    rebuilt_path p(static_cast<std::size_t>(state.range(0)), state.range(1));
+    using clock = std::chrono::steady_clock;
+    std::chrono::duration<double, std::micro> destroy{}, build{}, first_step{}, second_step{};
+    const auto rebuild = [&] {
+        const auto t0 = clock::now();
+        p.destroy();
+        const auto t1 = clock::now();
+        p.build();
+        const auto t2 = clock::now();
+        p.s.engine.step();
+        const auto t3 = clock::now();
+        p.s.engine.step();
+        const auto t4 = clock::now();
+        destroy += t1 - t0;
+        build += t2 - t1;
+        first_step += t3 - t2;
+        second_step += t4 - t3;
+    };
+    rebuild();  // a previous build to destroy
+    destroy = build = first_step = second_step = {};
+    for (auto _ : state) rebuild();
+    const double n = double(state.iterations());
+    state.counters["destroy_us"] = destroy.count() / n;
+    state.counters["build_us"] = build.count() / n;
+    state.counters["step1_us"] = first_step.count() / n;
+    state.counters["step2_us"] = second_step.count() / n;
+}
+BENCHMARK(BM_RebuildPhases)
+    ->ArgNames({"tiles", "way"})
+    ->ArgsProduct({{100, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -7,7 +7,9 @@
 namespace platform {
 
 Component::Component(const Component& other)
-    : Tracked(other), enabled_(other.enabled_), methods_(other.methods_) {}
+    : Tracked(other),
+      enabled_(other.enabled_),
+      methods_(other.methods_ ? std::make_unique<MethodTable>(*other.methods_) : nullptr) {}
 
 Component::~Component() = default;
 
@@ -50,8 +52,9 @@ void Component::stop_all_routines() {
 }
 
 bool Component::call_method(const std::string& method, const std::string& argument) {
-    auto it = methods_.find(method);
-    if (it == methods_.end()) return false;
+    if (!methods_) return false;
+    auto it = methods_->find(method);
+    if (it == methods_->end()) return false;
     auto fn = it->second;  // the call may register or replace methods
     try {
         fn(*this, argument);

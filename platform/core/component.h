@@ -73,18 +73,18 @@ public:
     // Methods callable by name: scheduled calls and named messages (one text argument).
     template <class D>
     void register_method(std::string method, void (D::*fn)()) {
-        methods_[std::move(method)] = [fn](Component& c, const std::string&) { (static_cast<D&>(c).*fn)(); };
+        methods()[std::move(method)] = [fn](Component& c, const std::string&) { (static_cast<D&>(c).*fn)(); };
     }
     template <class D>
     void register_method(std::string method, void (D::*fn)(const std::string&)) {
-        methods_[std::move(method)] = [fn](Component& c, const std::string& a) {
+        methods()[std::move(method)] = [fn](Component& c, const std::string& a) {
             (static_cast<D&>(c).*fn)(a);
         };
     }
     void register_method(std::string method, std::function<void(Component&, const std::string&)> fn) {
-        methods_[std::move(method)] = std::move(fn);
+        methods()[std::move(method)] = std::move(fn);
     }
-    bool has_method(const std::string& method) const { return methods_.count(method) != 0; }
+    bool has_method(const std::string& method) const { return methods_ && methods_->count(method) != 0; }
     // Calls a registered method now; false when there is none by that name. An exception of the
     // method is logged (as "Object.method: what") and goes no further.
     bool call_method(const std::string& method, const std::string& argument = {});
@@ -105,6 +105,9 @@ public:
     // The frame hooks this component's type may override; the engine lists a component only for
     // those. Unknown (the default): all of them, each dropped after its first call if not overridden.
     virtual unsigned frame_hooks() const { return all_frame_hooks; }
+    // Whether this component's type may override start(); unknown (the default): yes. A component
+    // with neither a start nor a frame hook is never queued to start (a level's tiles, mostly).
+    virtual bool may_start() const { return true; }
     void listen_transform_changes();
 
 private:
@@ -118,7 +121,13 @@ private:
     bool destroy_pending_ = false;
     bool destroyed_ = false;
     unsigned default_hooks_ = 0;
-    std::map<std::string, std::function<void(Component&, const std::string&)>> methods_;
+    using MethodTable = std::map<std::string, std::function<void(Component&, const std::string&)>>;
+    MethodTable& methods() {
+        if (!methods_) methods_ = std::make_unique<MethodTable>();
+        return *methods_;
+    }
+    // Made on the first registration: most components (a level's tiles) have no named methods.
+    std::unique_ptr<MethodTable> methods_;
 };
 
 // Implements clone() with the derived type's copy constructor:
@@ -152,6 +161,12 @@ public:
         else if constexpr (!std::is_same_v<decltype(&Derived::on_gui), void (Component::*)(Gui&)>)
             hooks |= Component::hook_gui;
         return hooks;
+    }
+    bool may_start() const override {
+        if constexpr (!requires { &Derived::start; })
+            return true;
+        else
+            return !std::is_same_v<decltype(&Derived::start), void (Component::*)()>;
     }
 };
 

@@ -293,7 +293,10 @@ void Engine::wake(Component& c) {
     if (hooks & Component::hook_late_update) late_list_.push_back(&c);
     if (hooks & Component::hook_fixed_update) fixed_list_.push_back(&c);
     if (hooks & Component::hook_gui) gui_list_.push_back(&c);
-    start_list_.push_back(&c);
+    if (hooks != 0 || c.may_start())
+        start_list_.push_back(&c);
+    else
+        c.started_ = true;  // nothing to call before its first frame, and no frame hook waits for it
     c.awake();
     enable(c);
 }

@@ -46,7 +46,11 @@ void SpatialGrid::add_cells(uint32_t id, Entry& e) {
     const Range& r = e.range;
     for (int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
         for (int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
-            for (int32_t z = r.lo[2]; z <= r.hi[2]; ++z) cells_[key(x, y, z)].push_back(id);
+            for (int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
+                auto& ids = cell_at(key(x, y, z)).ids;
+                if (ids.empty() && ids.capacity() > 0) --empty_cells_;  // a kept cell in use again
+                ids.push_back(id);
+            }
 }
 
 void SpatialGrid::remove_cells(uint32_t id, Entry& e) {
@@ -58,12 +62,74 @@ void SpatialGrid::remove_cells(uint32_t id, Entry& e) {
     for (int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
         for (int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
             for (int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-                const auto it = cells_.find(key(x, y, z));
-                auto& ids = it->second;
+                const uint64_t k = key(x, y, z);
+                auto& ids = const_cast<Cell*>(find_cell(k))->ids;
                 *std::find(ids.begin(), ids.end(), id) = ids.back();
                 ids.pop_back();
-                if (ids.empty()) cells_.erase(it);  // keeps memory bounded by the occupied cells
+                if (!ids.empty()) continue;
+                if (!keep_empty_cells_) {
+                    erase_cell(k);
+                    continue;
+                }
+                // kept for the box that comes back to it (a path rebuilt where it was); dropped
+                // all at once when the empty ones outnumber the rest
+                ++empty_cells_;
+                if (empty_cells_ > kKeptEmptyCells && empty_cells_ * 2 > cells_.size()) drop_empty_cells();
             }
+}
+
+void SpatialGrid::drop_empty_cells() {
+    std::erase_if(cells_, [](const Cell& cell) { return cell.ids.empty(); });
+    empty_cells_ = 0;
+    rebuild_table(table_.size());
+}
+
+void SpatialGrid::rebuild_table(size_t slots) {
+    table_.assign(slots, Slot{0, kNoCell});
+    const size_t mask = slots - 1;
+    for (size_t c = 0; c < cells_.size(); ++c) {
+        size_t i = home(cells_[c].key);
+        while (table_[i].cell != kNoCell) i = (i + 1) & mask;
+        table_[i] = {cells_[c].key, uint32_t(c)};
+    }
+}
+
+SpatialGrid::Cell& SpatialGrid::cell_at(uint64_t k) {
+    if (const Cell* c = find_cell(k)) return const_cast<Cell&>(*c);
+    if ((cells_.size() + 1) * 2 > table_.size()) rebuild_table(std::max<size_t>(64, table_.size() * 2));
+    const size_t mask = table_.size() - 1;
+    size_t i = home(k);
+    while (table_[i].cell != kNoCell) i = (i + 1) & mask;
+    table_[i] = {k, uint32_t(cells_.size())};
+    cells_.push_back({k, {}});
+    return cells_.back();
+}
+
+// Takes a cell out at once (grids that do not keep empty cells): the last cell moves into its place
+// and the probe run it leaves is closed up, so every look-up still ends at the first free slot.
+void SpatialGrid::erase_cell(uint64_t k) {
+    const size_t mask = table_.size() - 1;
+    size_t i = home(k);
+    while (table_[i].key != k || table_[i].cell == kNoCell) i = (i + 1) & mask;
+    const uint32_t gone = table_[i].cell;
+    if (gone + 1 != cells_.size()) {
+        const uint64_t moved = cells_.back().key;
+        size_t j = home(moved);
+        while (table_[j].key != moved || table_[j].cell == kNoCell) j = (j + 1) & mask;
+        table_[j].cell = gone;
+        cells_[gone] = std::move(cells_.back());
+    }
+    cells_.pop_back();
+    // backward-shift deletion
+    for (size_t j = (i + 1) & mask; table_[j].cell != kNoCell; j = (j + 1) & mask) {
+        const size_t start = home(table_[j].key);
+        // the entry at j may fill the hole at i when its start does not lie cyclically in (i, j]
+        const bool stays = i <= j ? (i < start && start <= j) : (i < start || start <= j);
+        if (stays) continue;
+        table_[i] = table_[j];
+        i = j;
+    }
+    table_[i] = {0, kNoCell};
 }
 
 void SpatialGrid::insert(uint32_t id, const Aabb& box) {

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -38,6 +37,10 @@ public:
     // Moves an inserted box; cheap when it stays within the same cells.
     void update(uint32_t id, const Aabb& box);
     void erase(uint32_t id);
+
+    // Whether grids made from now on keep cells that fall empty (the default) or free each one at
+    // once, as grids did before; for comparing the two.
+    static void set_keep_empty_cells_by_default(bool keep) { keeps_empty_cells_by_default() = keep; }
 
     // Calls fn(id) once for each id whose cells touch `box`: a superset of the boxes overlapping it,
     // which the caller filters exactly.
@@ -69,6 +72,10 @@ private:
     // they pack into one 64-bit key; boxes beyond share the border cells, which stays correct.
     static constexpr int32_t kCellLimit = (1 << 20) - 1;
 
+    static bool& keeps_empty_cells_by_default() {
+        static bool keep = true;
+        return keep;
+    }
     int32_t cell_coord(float v) const;
     Range range_of(const Aabb& box) const;
     static uint64_t key(int32_t x, int32_t y, int32_t z);
@@ -81,6 +88,7 @@ private:
         }
     };
     void add_cells(uint32_t id, Entry& e);
+    void drop_empty_cells();
     void remove_cells(uint32_t id, Entry& e);
     // Starts a visit: returns the stamp that marks ids already seen in this visit.
     uint32_t next_stamp() const;
@@ -90,9 +98,41 @@ private:
         return true;
     }
 
+    // Cells left empty stay until they are the majority (and at least this many), so boxes leaving and
+    // coming back do not free and make the same cells again.
+    static constexpr size_t kKeptEmptyCells = 1024;
+
+    // The occupied cells side by side, found through an open-addressing table of (key, index): a
+    // look-up is one probe into a flat array, not a walk through linked buckets.
+    struct Cell {
+        uint64_t key;
+        std::vector<uint32_t> ids;
+    };
+    struct Slot {
+        uint64_t key;
+        uint32_t cell;  // kNoCell: free
+    };
+    static constexpr uint32_t kNoCell = UINT32_MAX;
+    size_t home(uint64_t k) const { return KeyHash{}(k) & (table_.size() - 1); }  // where its probe starts
+    const Cell* find_cell(uint64_t k) const {
+        if (table_.empty()) return nullptr;
+        const size_t mask = table_.size() - 1;
+        for (size_t i = home(k);; i = (i + 1) & mask) {
+            const Slot& s = table_[i];
+            if (s.cell == kNoCell) return nullptr;
+            if (s.key == k) return &cells_[s.cell];
+        }
+    }
+    Cell& cell_at(uint64_t k);  // made when missing
+    void erase_cell(uint64_t k);
+    void rebuild_table(size_t slots);
+
     float cell_;
     float inv_cell_;
-    std::unordered_map<uint64_t, std::vector<uint32_t>, KeyHash> cells_;
+    bool keep_empty_cells_ = keeps_empty_cells_by_default();
+    size_t empty_cells_ = 0;
+    std::vector<Cell> cells_;
+    std::vector<Slot> table_;  // a power of two long, at most half full
     std::vector<Entry> entries_;
     std::vector<uint32_t> oversized_;
     mutable std::vector<uint32_t> seen_;
@@ -107,9 +147,8 @@ void SpatialGrid::query(const Aabb& box, Fn&& fn) const {
     const Range r = range_of(box);
     if (r.cell_count() > int64_t(cells_.size())) {
         // A huge query (a very fast fall): walking the occupied cells is cheaper than the range.
-        for (const auto& [k, ids] : cells_) {
-            (void)k;
-            for (uint32_t id : ids) {
+        for (const Cell& cell : cells_) {
+            for (uint32_t id : cell.ids) {
                 const Range& e = entries_[id].range;
                 bool touch = true;
                 for (int a = 0; a < 3; ++a) touch = touch && e.lo[a] <= r.hi[a] && r.lo[a] <= e.hi[a];
@@ -121,9 +160,9 @@ void SpatialGrid::query(const Aabb& box, Fn&& fn) const {
     for (int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
         for (int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
             for (int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-                const auto it = cells_.find(key(x, y, z));
-                if (it == cells_.end()) continue;
-                for (uint32_t id : it->second)
+                const Cell* cell = find_cell(key(x, y, z));
+                if (!cell) continue;
+                for (uint32_t id : cell->ids)
                     if (first_visit(id, stamp)) fn(id);
             }
 }
@@ -156,9 +195,8 @@ void SpatialGrid::walk_ray(const Vec3& origin, const Vec3& dir, float max_t, Fn&
         budget += int64_t(std::min(std::ceil(std::abs(dir[a]) * max_t * inv_cell_), 4.0e6f)) + 1;
     }
     for (; budget > 0; --budget) {
-        const auto it = cells_.find(key(cell[0], cell[1], cell[2]));
-        if (it != cells_.end())
-            for (uint32_t id : it->second)
+        if (const Cell* c = find_cell(key(cell[0], cell[1], cell[2])))
+            for (uint32_t id : c->ids)
                 if (first_visit(id, stamp)) fn(id);
         const int a =
             t_next[0] < t_next[1] ? (t_next[0] < t_next[2] ? 0 : 2) : (t_next[1] < t_next[2] ? 1 : 2);

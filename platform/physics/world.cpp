@@ -38,7 +38,7 @@ void erase_sorted(std::vector<uint32_t>& v, uint32_t x) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(float cell_size) : grid_(cell_size) {}
+PhysicsWorld::PhysicsWorld(float cell_size) : solids_(cell_size), triggers_(cell_size) {}
 
 // ---- handles ----
 
@@ -69,16 +69,17 @@ void PhysicsWorld::sync(uint32_t slot) {
     const Aabb box = Aabb::from_center(center, c.half);
     const bool changed = !(box == c.box);
     c.box = box;
+    SpatialGrid& grid = grid_of(c);
     if (!in_world(c)) {
-        if (grid_.contains(slot)) {
-            grid_.erase(slot);
+        if (grid.contains(slot)) {
+            grid.erase(slot);
             drop_contacts(slot);
         }
-    } else if (!grid_.contains(slot)) {
-        grid_.insert(slot, box);
+    } else if (!grid.contains(slot)) {
+        grid.insert(slot, box);
         mark_dirty(slot);
     } else if (changed) {
-        grid_.update(slot, box);
+        grid.update(slot, box);
         mark_dirty(slot);
     }
 }
@@ -209,7 +210,7 @@ ColliderId PhysicsWorld::create_box(const BoxDesc& desc) {
 void PhysicsWorld::destroy_collider(ColliderId id) {
     Collider* c = collider(id);
     if (!c) return;
-    if (grid_.contains(id.slot)) grid_.erase(id.slot);
+    if (grid_of(*c).contains(id.slot)) grid_of(*c).erase(id.slot);
     drop_contacts(id.slot);
     if (c->body != kNone) {
         auto& list = bodies_[c->body].colliders;
@@ -240,6 +241,11 @@ void PhysicsWorld::set_enabled(ColliderId id, bool enabled) {
 }
 void PhysicsWorld::set_trigger(ColliderId id, bool is_trigger) {
     if (Collider* c = collider(id)) {
+        if (c->trigger != is_trigger && grid_of(*c).contains(id.slot)) {
+            grid_of(*c).erase(id.slot);
+            c->trigger = is_trigger;
+            grid_of(*c).insert(id.slot, c->box);
+        }
         c->trigger = is_trigger;
         if (in_world(*c)) mark_dirty(id.slot);  // its pairs may start or stop counting
     }
@@ -303,7 +309,7 @@ void PhysicsWorld::push_out(uint32_t slot) {
         for (uint32_t ci : b.colliders) {
             if (!in_world(colliders_[ci]) || colliders_[ci].trigger) continue;
             hits.clear();
-            grid_.query(colliders_[ci].box, [&](uint32_t o) {
+            solids_.query(colliders_[ci].box, [&](uint32_t o) {
                 if (blocks(colliders_[o], slot) && overlaps(colliders_[ci].box, colliders_[o].box, kSlop))
                     hits.push_back(o);
             });
@@ -361,7 +367,7 @@ void PhysicsWorld::sweep(uint32_t slot, int axis, float delta) {
         if (!in_world(me) || me.trigger) continue;
         Aabb swept = me.box;
         (delta < 0 ? swept.min[axis] : swept.max[axis]) += delta;
-        grid_.query(swept, [&](uint32_t o) {
+        solids_.query(swept, [&](uint32_t o) {
             const Collider& it = colliders_[o];
             if (!blocks(it, slot)) return;
             for (int k = 0; k < 3; ++k)
@@ -393,12 +399,15 @@ void PhysicsWorld::update_triggers() {
         c.dirty = false;
         if (!in_world(c)) continue;
         now.clear();
-        grid_.query(c.box, [&](uint32_t o) {
+        const auto partner = [&](uint32_t o) {
             const Collider& it = colliders_[o];
             // a pair counts when one side is a trigger and at least one side has a body
             if (o != slot && (c.trigger || it.trigger) && c.body != it.body && overlaps(c.box, it.box, 0.0f))
                 now.push_back(o);
-        });
+        };
+        // a solid box pairs only with triggers: the many tiles of a level never look at each other
+        if (triggers_apart_) triggers_.query(c.box, partner);
+        if (c.trigger || !triggers_apart_) solids_.query(c.box, partner);
         std::sort(now.begin(), now.end());
         gone.clear();
         fresh.clear();
@@ -462,8 +471,10 @@ std::optional<RayHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& dire
         best_t = t_in;
         best_axis = axis;
     };
-    grid_.walk_ray(origin, dir, max_length, test,
-                   [&](float t_exit) { return best != kNone && best_t < t_exit; });
+    // each walk stops once nothing in its grid can come closer than the best hit of both so far
+    const auto done = [&](float t_exit) { return best != kNone && best_t < t_exit; };
+    solids_.walk_ray(origin, dir, max_length, test, done);
+    if (hit_triggers && triggers_apart_) triggers_.walk_ray(origin, dir, max_length, test, done);
     if (best == kNone) return std::nullopt;
     RayHit hit;
     hit.collider = handle(best);

@@ -16,8 +16,8 @@
 //   leaves a resting body exactly still. A blocked axis loses its velocity component.
 //   Afterwards the trigger pairs of every collider that changed are updated (trigger_events()). A
 //   pair counts when one side is a trigger and at least one side belongs to a body (not the same one).
-// - Every collider in the world lives in a hashed uniform grid, so a step and a ray cast cost the
-//   same with 100 or 50,000 tiles.
+// - Every collider in the world lives in a hashed uniform grid (solid boxes and triggers in one each),
+//   so a step and a ray cast cost the same with 100 or 50,000 tiles.
 // - Disabled or destroyed bodies and colliders leave the world at once: no contacts, no ray hits, no
 //   further trigger events (an overlap they were in ends without an exit event).
 // - Deterministic: the same calls give bit-identical results (fixed iteration orders, slot
@@ -146,6 +146,10 @@ public:
         return raycast(origin, Vec3(0, -1, 0), max_length, hit_triggers);
     }
 
+    // Whether worlds made from now on keep triggers in a grid of their own (the default) or every box
+    // in one grid, as worlds did before; for comparing the two.
+    static void set_triggers_apart_by_default(bool apart) { triggers_apart_by_default() = apart; }
+
     size_t body_count() const { return body_count_; }          // alive bodies
     size_t collider_count() const { return collider_count_; }  // alive colliders
 
@@ -187,7 +191,15 @@ private:
     void update_triggers();
 
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
-    SpatialGrid grid_;
+    // Solid boxes and triggers in grids of their own: blocking and the trigger pairs of a solid box
+    // look only at the grid they need.
+    SpatialGrid solids_, triggers_;
+    bool triggers_apart_ = triggers_apart_by_default();  // false: every box in solids_
+    SpatialGrid& grid_of(const Collider& c) { return c.trigger && triggers_apart_ ? triggers_ : solids_; }
+    static bool& triggers_apart_by_default() {
+        static bool apart = true;
+        return apart;
+    }
     std::vector<Body> bodies_;
     std::vector<Collider> colliders_;
     std::vector<uint32_t> free_bodies_, free_colliders_;

@@ -28,10 +28,19 @@ Aabb random_box(std::mt19937& rng) {
     return Aabb::from_center(c, h);
 }
 
+// Grids that keep the cells falling empty and grids that free them at once must agree.
+struct KeepEmptyCells {
+    explicit KeepEmptyCells(bool keep) { SpatialGrid::set_keep_empty_cells_by_default(keep); }
+    ~KeepEmptyCells() { SpatialGrid::set_keep_empty_cells_by_default(true); }
+};
+
 TEST(SpatialGrid, QueriesReportEveryTouchingBoxOnceThroughInsertsMovesAndErases) {
-    for (float cell : {0.5f, 2.0f, 7.0f}) {
-        SCOPED_TRACE(cell);
+    const std::pair<bool, float> cases[] = {{true, 0.5f},  {true, 2.0f},  {true, 7.0f},
+                                            {false, 0.5f}, {false, 2.0f}, {false, 7.0f}};
+    for (const auto& [keep, cell] : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell << (keep ? "" : ", cells freed at once"));
         std::mt19937 rng(7);
+        const KeepEmptyCells mode(keep);
         SpatialGrid grid(cell);
         std::map<uint32_t, Aabb> live;
         for (uint32_t id = 0; id < 400; ++id) {
@@ -66,6 +75,42 @@ TEST(SpatialGrid, QueriesReportEveryTouchingBoxOnceThroughInsertsMovesAndErases)
             for (const auto& [i, box] : live)
                 ASSERT_TRUE(!touches(box, q) || got.count(i)) << "missed id " << i << " in round " << round;
         }
+    }
+}
+
+// A path torn down and laid again: most cells fall empty, the grid drops them at some point, and
+// the boxes left or put back are still found exactly where they are.
+TEST(SpatialGrid, BoxesAreFoundAfterMostCellsFellEmpty) {
+    SpatialGrid grid(2.0f);
+    const auto box = [](uint32_t id) {
+        const Vec3 c(float(id % 100) * 4.0f, 0.0f, float(id / 100) * 4.0f);
+        return Aabb::from_center(c, Vec3(0.5f));
+    };
+    const Aabb everything{Vec3(-10.0f), Vec3(1000.0f)};
+    const auto found = [&] {
+        std::set<uint32_t> got;
+        grid.query(everything, [&](uint32_t i) { got.insert(i); });
+        return got;
+    };
+    std::set<uint32_t> live;
+    for (uint32_t id = 0; id < 3000; ++id) {
+        grid.insert(id, box(id));
+        live.insert(id);
+    }
+    for (uint32_t id = 0; id < 2800; ++id) {
+        grid.erase(id);
+        live.erase(id);
+    }
+    EXPECT_EQ(found(), live);
+    for (uint32_t id = 0; id < 3000; id += 7) {
+        grid.insert(id, box(id));
+        live.insert(id);
+    }
+    EXPECT_EQ(found(), live);
+    for (uint32_t id : live) {
+        std::set<uint32_t> here;
+        grid.query(box(id), [&](uint32_t i) { here.insert(i); });
+        EXPECT_EQ(here, std::set<uint32_t>{id});
     }
 }
 

@@ -186,6 +186,41 @@ TEST(PhysicsTrigger, PairsCountWhenOneSideIsATriggerAndOneSideHasABody) {
     }
 }
 
+// A box made a trigger while in the world (and back) stops blocking, pairs with a solid box on a
+// body, and is hit by rays only when triggers count; made solid again it blocks and pairs no more.
+// Worlds that keep triggers in a grid of their own and worlds with one grid must agree.
+TEST(PhysicsTrigger, ABoxSwitchedToATriggerAndBackChangesHowItIsSeen) {
+    for (const bool apart : {true, false}) {
+        SCOPED_TRACE(apart ? "triggers apart" : "one grid");
+        PhysicsWorld::set_triggers_apart_by_default(apart);
+        PhysicsWorld w;
+        PhysicsWorld::set_triggers_apart_by_default(true);
+        const ColliderId gate = add_tile(w, {0, 0, 0}, kUnitHalf, 7);
+        const BodyId mover = w.create_body({.position = {0, 3, 0}, .kinematic = true});
+        w.create_box({.half_extents = kUnitHalf, .body = mover, .user = 8});
+        w.step(kDt);
+        EXPECT_EQ(down_collider(w, {0, 2, 0}), gate);
+
+        w.set_trigger(gate, true);
+        EXPECT_FALSE(w.raycast_down({0, 2, 0}, 10, false));
+        EXPECT_EQ(down_collider(w, {0, 2, 0}), gate);
+        w.set_position(mover, {0, 0.2f, 0});
+        w.step(kDt);
+        ASSERT_EQ(w.trigger_events().size(), 1u);
+        EXPECT_EQ(w.trigger_events()[0].phase, TriggerPhase::enter);
+        EXPECT_EQ(w.trigger_events()[0].trigger, gate);
+
+        w.set_trigger(gate, false);
+        w.step(kDt);
+        ASSERT_EQ(w.trigger_events().size(), 1u);
+        EXPECT_EQ(w.trigger_events()[0].phase, TriggerPhase::exit);
+        w.set_position(mover, {5, 3, 0});
+        const auto hit = w.raycast_down({0, 2, 0}, 10, false);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider, gate);
+    }
+}
+
 TEST(PhysicsKinematic, IgnoresGravityAndVelocityUntilMadeDynamic) {
     PhysicsWorld w;
     const BodyId b = w.create_body({.position = {0, 5, 0}, .velocity = {1, 0, 0}, .kinematic = true});
