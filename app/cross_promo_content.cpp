@@ -97,9 +97,9 @@ GameObject& cross_promo_template(Engine& e, GameObject& parent, std::shared_ptr<
     auto& timer = widget(e, "timer", video, {0, 1}, {120, 120});
     timer.add_component<CanvasGroup>().set_blocks_raycasts(false);
     auto& ring_back = cover(e, "ringBack", timer);
-    picture_image(e, ring_back, "button", {0, 0, 0, 0.55f}).set_raycast_target(false);
+    picture_image(e, ring_back, "disc", {0, 0, 0, 0.6f}).set_raycast_target(false);
     auto& ring = cover(e, "filler", timer);
-    auto& filler = picture_image(e, ring, "button", {0.3f, 0.85f, 0.4f, 0.9f});
+    auto& filler = picture_image(e, ring, "disc", {0.3f, 0.85f, 0.4f, 0.95f});
     filler.set_type(Image::Type::filled);
     filler.set_fill_method(Image::FillMethod::radial_360);
     filler.set_fill_origin(2);  // from the top
@@ -114,8 +114,10 @@ GameObject& cross_promo_template(Engine& e, GameObject& parent, std::shared_ptr<
 
     // the close cross: hidden and inert until the countdown is over
     auto& cross = widget(e, "cross", video, {1, 1}, {110, 110});
-    picture_image(e, cross, "close");
+    picture_image(e, cross, "disc", {0, 0, 0, 0.6f});  // the cross stays visible over a light video
     cross.add_component<Button>();
+    auto& x = widget(e, "x", cross, {0.5f, 0.5f}, {80, 80});
+    picture_image(e, x, "close").set_raycast_target(false);
     auto& cross_group = cross.add_component<CanvasGroup>();
     cross_group.set_alpha(0);
     cross_group.set_interactable(false);

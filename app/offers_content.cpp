@@ -108,7 +108,9 @@ GameObject& widget(Engine& e, const std::string& name, GameObject& parent, Vec2 
 
 GameObject& cover(Engine& e, const std::string& name, GameObject& parent) {
     auto& o = create_ui_object(e, name, &parent);
-    rect_transform_of(o).set_anchors({0, 0}, {1, 1});
+    auto& rt = rect_transform_of(o);
+    rt.set_anchors({0, 0}, {1, 1});
+    rt.set_size_delta({0, 0});  // exactly the parent's rectangle
     return o;
 }
 

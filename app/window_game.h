@@ -40,7 +40,7 @@ struct window_options {
     std::string level;                 // chosen on the carousel at start and played; empty: the menu waits
     int card = -1;                     // chosen on the carousel at start, not played (from 0); -1: none
     std::filesystem::path screenshot;  // a PNG of the window, written once after `screenshot_after`
-    double screenshot_after = 3;       // seconds of the engine's clock after start
+    double screenshot_after = 3;       // seconds of the engine's unscaled clock after start
     bool quit_after_screenshot = true;
     // the interface as data (platform/ui/ui_dump.h), written at the screenshot, else when the game ends
     std::filesystem::path ui_dump;

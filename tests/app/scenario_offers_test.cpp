@@ -8,6 +8,7 @@
 #include "scenario_fixture.h"
 #include "sdk/adsched/adsched_statics.h"
 #include "sdk/adsched/interstitial_manager.h"
+#include "sdk/crosspromo/cross_promo.h"
 #include "sdk/analytics/analitics_bridge.h"
 #include "sdk/analytics/analytics_dictionary_extensions.h"
 
@@ -161,8 +162,8 @@ TEST_F(OffersScenario, TheSettingsPlaceButtonOpensItsWindow) {
     ASSERT_TRUE(shown(panel()._settingsPanel));
     EXPECT_EQ(text_of("Canvas/_settingsPanel/offersBtn/offersBtn label"), "More levels");
     click("Canvas/_settingsPanel/offersBtn");
-    EXPECT_EQ(interstitial_shown(), offer);
-    close_offer();
+    EXPECT_EQ(interstitial_shown(), "CrossPromoWindow");  // the shipped configuration's place
+    CrossPromoManager::HideInterstitial();
     EXPECT_EQ(interstitial_shown(), "");
 }
 
