@@ -5,6 +5,7 @@
 #include "app/cross_promo_content.h"
 #include "app/offers_content.h"
 #include "platform/audio/audio_player.h"
+#include "platform/base/log.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/video/video_player.h"
 #include "scenario_fixture.h"
@@ -253,6 +254,32 @@ TEST_F(CrossPromoScenario, TheSettingsPanelHidesTheMenusBannerAndClosingItShowsI
     engine.run_frames(3);
     EXPECT_FALSE(shown("Canvas/_settingsPanel"));
     EXPECT_TRUE(banner_visible());
+}
+
+TEST_F(CrossPromoScenario, MissingPartsAreNamedAndNothingIsOpened) {
+    const auto logged = [](const std::string& line) {
+        for (const auto& r : platform::Log::instance().history())
+            if (r.message == line) return true;
+        return false;
+    };
+    // no banners: the window opens without a video, and its page button opens nothing
+    object("InterstitialManager/templates/CrossPromoWindow").get_component<CrossPromoVideoManager>()->bannersInfo.clear();
+    app::cross_promo_assets().timer->crossTime = 1;
+    show_window();
+    EXPECT_FALSE(player().is_playing());
+    click(std::string(window_path) + "/box/openBtn");
+    EXPECT_EQ(opened_pages(), "");
+    // "offer" without a follow-up window: the window closes all the same
+    app::cross_promo_assets().cross->crossAction = CrossAction::offer;
+    object(std::string(window_path) + "/box/video/cross").get_component<CrossPromoCrossManager>()->offerPopupWindow = nullptr;
+    ASSERT_TRUE(wait_until([&] { return cross_ready(); }, 2));
+    click(cross_button());
+    EXPECT_EQ(interstitial_shown(), "");
+    EXPECT_TRUE(logged("Нет окна для оффера попапа"));
+    // a manager without its record
+    object("InterstitialManager").get_component<CrossPromoManager>()->crossPromoInterstitialData = nullptr;
+    CrossPromoManager::HideInterstitial();
+    EXPECT_TRUE(logged("Нет InterstitialObject"));
 }
 
 TEST_F(CrossPromoScenario, TheNativeBannersCrossOpensTheWindow) {
