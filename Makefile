@@ -40,8 +40,8 @@ test: build build-asan
 	$(MAKE) test-tsan
 
 # Only the test binaries that hold code used from several threads (the analytics bridge, the log
-# console fed by other threads, the audio thread, the decoding worker and the video's worker), and only their
-# concurrency tests (named Concurrent*), so the run stays short.
+# console fed by other threads, the audio thread, the decoding worker and the video's worker), and
+# only their concurrency tests (named Concurrent*), so the run stays short.
 test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target analytics_tests foundation_tests audio_tests video_tests
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/sdk/analytics_tests --gtest_filter='Concurrent*'

@@ -1,8 +1,8 @@
 #include "platform/video/video_file.h"
 
+#include "platform/video/av_handles.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -15,31 +15,13 @@ extern "C" {
 namespace platform {
 namespace {
 
-std::string av_text(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
-
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
+using av::CodecPtr;
+using av::FramePtr;
+using av::PacketPtr;
+using FormatPtr = av::InputPtr;
 struct SwrFreer {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
-using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFreer>;
 
 // Opens the container and reads its streams' parameters; an empty pointer with `error` set on failure.
@@ -49,12 +31,12 @@ FormatPtr open_format(const std::string& path, std::string& error) {
     (void)quiet;
     AVFormatContext* raw = nullptr;
     if (int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); rc < 0) {
-        error = path + ": " + av_text(rc);
+        error = path + ": " + av::error_text(rc);
         return {};
     }
     FormatPtr f(raw);
     if (int rc = avformat_find_stream_info(f.get(), nullptr); rc < 0) {
-        error = path + ": " + av_text(rc);
+        error = path + ": " + av::error_text(rc);
         return {};
     }
     return f;
@@ -72,12 +54,12 @@ CodecPtr open_decoder(const AVStream* stream, std::string& error) {
         return {};
     }
     if (int rc = avcodec_parameters_to_context(c.get(), stream->codecpar); rc < 0) {
-        error = av_text(rc);
+        error = av::error_text(rc);
         return {};
     }
     c->thread_count = 1;  // the player's worker is the decoding thread
     if (int rc = avcodec_open2(c.get(), codec, nullptr); rc < 0) {
-        error = std::string(codec->name) + ": " + av_text(rc);
+        error = std::string(codec->name) + ": " + av::error_text(rc);
         return {};
     }
     return c;
@@ -146,7 +128,7 @@ VideoFile::OpenResult VideoFile::open(const std::string& path) {
 }
 
 bool VideoFile::fail(const std::string& what, int code) {
-    error_ = path_ + ": " + what + (code < 0 ? ": " + av_text(code) : std::string());
+    error_ = path_ + ": " + what + (code < 0 ? ": " + av::error_text(code) : std::string());
     return false;
 }
 

@@ -117,6 +117,7 @@ bool VideoPlayer::play() {
         file = std::move(opened.file);
     }
     media_->stream = std::make_unique<VideoStream>(std::move(file), looping_);
+    show_in_raw_image();  // a raw image added after the player shows it too
     playing_ = true;
     paused_ = false;
     first_update_ = true;
@@ -216,8 +217,12 @@ void VideoPlayer::clear_picture() {
     ++texture_->revision;
 }
 
-void VideoPlayer::on_enable() {
+void VideoPlayer::show_in_raw_image() {
     if (auto* raw = game_object().get_component<RawImage>()) raw->set_texture(texture_);
+}
+
+void VideoPlayer::on_enable() {
+    show_in_raw_image();
     if (play_on_awake_ && !path_.empty()) play();
 }
 

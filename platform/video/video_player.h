@@ -10,9 +10,10 @@
 // headless runs see the same pictures on the same frames on any machine; headless nothing draws
 // the texture, but the pictures and their times are followed all the same (frame(), time()).
 //
-// A RawImage on the same object shows the texture. Until the first picture, after stop() and when
-// the file cannot be opened or decoded, the texture is one clear pixel: nothing is shown. A file
-// that fails is named in an error line of the log, once per play().
+// A RawImage on the same object shows the texture (handed over when the player is enabled and on
+// each play()). Until the first picture, after stop() and when the file cannot be opened or
+// decoded, the texture is one clear pixel: nothing is shown. A file that fails is named in an
+// error line of the log, once per play().
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +90,7 @@ private:
     bool open();
     void fail(const std::string& line);
     void clear_picture();
+    void show_in_raw_image();
     void start_audio();
     void stop_audio();
     AudioPlayer* track_player(int track);

@@ -1,8 +1,8 @@
 #include "tools/promo/video_encoder.h"
 
+#include "platform/video/av_handles.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -13,11 +13,7 @@ extern "C" {
 namespace promo {
 namespace {
 
-std::string av_text(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
+using platform::av::error_text;
 
 struct Output {
     AVFormatContext* format = nullptr;
@@ -32,15 +28,6 @@ struct Codec {
     AVStream* stream = nullptr;
     ~Codec() { avcodec_free_context(&c); }
 };
-struct Frame {
-    AVFrame* f = av_frame_alloc();
-    ~Frame() { av_frame_free(&f); }
-};
-struct Packet {
-    AVPacket* p = av_packet_alloc();
-    ~Packet() { av_packet_free(&p); }
-};
-
 // Sends `frame` (null: the end) and writes every packet the encoder gives back.
 int encode(Codec& k, AVFrame* frame, AVFormatContext* out, AVPacket* pkt) {
     int rc = avcodec_send_frame(k.c, frame);
@@ -63,7 +50,7 @@ int encode(Codec& k, AVFrame* frame, AVFormatContext* out, AVPacket* pkt) {
 bool encode_video(const std::string& path, const VideoSpec& spec, const PictureSource& pictures,
                   const std::vector<std::vector<float>>& tracks, std::string& error) {
     auto failed = [&](const std::string& what, int rc) {
-        error = path + ": " + what + (rc < 0 ? ": " + av_text(rc) : std::string());
+        error = path + ": " + what + (rc < 0 ? ": " + error_text(rc) : std::string());
         return false;
     };
     if (spec.width <= 0 || spec.height <= 0 || spec.width % 2 || spec.height % 2 || spec.fps <= 0 || spec.frames <= 0)
@@ -118,12 +105,12 @@ bool encode_video(const std::string& path, const VideoSpec& spec, const PictureS
     out.opened = true;
     if (int rc = avformat_write_header(out.format, nullptr); rc < 0) return failed("cannot write the header", rc);
 
-    Packet pkt;
-    Frame picture;
-    picture.f->format = AV_PIX_FMT_YUV420P;
-    picture.f->width = spec.width;
-    picture.f->height = spec.height;
-    if (int rc = av_frame_get_buffer(picture.f, 0); rc < 0) return failed("out of memory", rc);
+    const auto pkt = platform::av::new_packet();
+    const auto picture = platform::av::new_frame();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = spec.width;
+    picture->height = spec.height;
+    if (int rc = av_frame_get_buffer(picture.get(), 0); rc < 0) return failed("out of memory", rc);
     SwsContext* sws = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGBA, spec.width, spec.height,
                                      AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr,
                                      nullptr, nullptr);
@@ -133,7 +120,7 @@ bool encode_video(const std::string& path, const VideoSpec& spec, const PictureS
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(spec.width) * spec.height * 4);
     const std::int64_t total_samples = static_cast<std::int64_t>(spec.frames) * spec.sample_rate / spec.fps;
     std::vector<std::int64_t> sent(audio.size(), 0);
-    Frame chunk;
+    const auto chunk = platform::av::new_frame();
 
     // audio up to `until` samples, in whole encoder frames (the last one padded with silence)
     auto feed_audio = [&](std::int64_t until) -> int {
@@ -141,14 +128,14 @@ bool encode_video(const std::string& path, const VideoSpec& spec, const PictureS
             Codec& a = *audio[t];
             const int n = a.c->frame_size > 0 ? a.c->frame_size : 1024;
             while (sent[t] < until && sent[t] < total_samples) {
-                av_frame_unref(chunk.f);
-                chunk.f->format = AV_SAMPLE_FMT_FLTP;
-                chunk.f->sample_rate = spec.sample_rate;
-                av_channel_layout_default(&chunk.f->ch_layout, 2);
-                chunk.f->nb_samples = n;
-                if (int rc = av_frame_get_buffer(chunk.f, 0); rc < 0) return rc;
-                auto* left = reinterpret_cast<float*>(chunk.f->data[0]);
-                auto* right = reinterpret_cast<float*>(chunk.f->data[1]);
+                av_frame_unref(chunk.get());
+                chunk->format = AV_SAMPLE_FMT_FLTP;
+                chunk->sample_rate = spec.sample_rate;
+                av_channel_layout_default(&chunk->ch_layout, 2);
+                chunk->nb_samples = n;
+                if (int rc = av_frame_get_buffer(chunk.get(), 0); rc < 0) return rc;
+                auto* left = reinterpret_cast<float*>(chunk->data[0]);
+                auto* right = reinterpret_cast<float*>(chunk->data[1]);
                 const auto& src = tracks[t];
                 for (int i = 0; i < n; ++i) {
                     const std::int64_t s = sent[t] + i;
@@ -156,9 +143,9 @@ bool encode_video(const std::string& path, const VideoSpec& spec, const PictureS
                     left[i] = inside ? src[s * 2] : 0.0f;
                     right[i] = inside ? src[s * 2 + 1] : 0.0f;
                 }
-                chunk.f->pts = sent[t];
+                chunk->pts = sent[t];
                 sent[t] += n;
-                if (int rc = encode(a, chunk.f, out.format, pkt.p); rc < 0) return rc;
+                if (int rc = encode(a, chunk.get(), out.format, pkt.get()); rc < 0) return rc;
             }
         }
         return 0;
@@ -166,19 +153,19 @@ bool encode_video(const std::string& path, const VideoSpec& spec, const PictureS
 
     for (int i = 0; i < spec.frames; ++i) {
         pictures(i, rgba);
-        if (int rc = av_frame_make_writable(picture.f); rc < 0) return failed("out of memory", rc);
+        if (int rc = av_frame_make_writable(picture.get()); rc < 0) return failed("out of memory", rc);
         const std::uint8_t* src[1] = {rgba.data()};
         const int stride[1] = {spec.width * 4};
-        sws_scale(sws, src, stride, 0, spec.height, picture.f->data, picture.f->linesize);
-        picture.f->pts = i;
-        picture.f->quality = video.c->global_quality;  // the fixed quantizer is read per picture
-        if (int rc = encode(video, picture.f, out.format, pkt.p); rc < 0) return failed("cannot encode a picture", rc);
+        sws_scale(sws, src, stride, 0, spec.height, picture->data, picture->linesize);
+        picture->pts = i;
+        picture->quality = video.c->global_quality;  // the fixed quantizer is read per picture
+        if (int rc = encode(video, picture.get(), out.format, pkt.get()); rc < 0) return failed("cannot encode a picture", rc);
         if (int rc = feed_audio(static_cast<std::int64_t>(i + 1) * spec.sample_rate / spec.fps); rc < 0)
             return failed("cannot encode the sound", rc);
     }
-    if (int rc = encode(video, nullptr, out.format, pkt.p); rc < 0) return failed("cannot encode a picture", rc);
+    if (int rc = encode(video, nullptr, out.format, pkt.get()); rc < 0) return failed("cannot encode a picture", rc);
     for (auto& a : audio)
-        if (int rc = encode(*a, nullptr, out.format, pkt.p); rc < 0) return failed("cannot encode the sound", rc);
+        if (int rc = encode(*a, nullptr, out.format, pkt.get()); rc < 0) return failed("cannot encode the sound", rc);
     if (int rc = av_write_trailer(out.format); rc < 0) return failed("cannot finish the file", rc);
     return true;
 }

@@ -92,6 +92,7 @@ TEST_F(VideoPlayerTest, LoopsBackToItsFirstPictureWithTheSound) {
     player->set_looping(true);
     int loops = 0;
     player->on_loop_point_reached = [&] { ++loops; };
+    engine.set_time_scale(0);  // the game's time stands still (a pause); the video's does not
     ASSERT_TRUE(player->play());
     engine.run_frames(61);  // two seconds: the second pass's first picture
     EXPECT_EQ(player->frame(), 0);

@@ -2,23 +2,14 @@
 // as the program draws them, on the simulated clock.
 #include <gtest/gtest.h>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <SDL2/SDL_opengl.h>
-
 #include <cstdlib>
 
-#include "platform/base/log.h"
-#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/imgui/imgui_layer.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/event_system.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/video/video_player.h"
-#include "platform/window/gl_texture_cache.h"
-#include "platform/window/window.h"
-#include "support/virtual_display.h"
+#include "support/widget_window.h"
 #include "video_fixture.h"
 
 namespace platform {
@@ -28,23 +19,11 @@ constexpr int W = 320, H = 240;
 // Where the video widget is, in window pixels from the top-left.
 constexpr int X0 = 40, Y0 = 60, X1 = 280, Y1 = 195;
 
-class VideoWindowTest : public ::testing::Test {
+class VideoWindowTest : public ::testing::Test, protected test_support::WidgetWindow {
 protected:
     void SetUp() override {
-        test_support::VirtualDisplay::ensure();
-        Log::instance().set_echo_to_stderr(false);
-        WindowOptions options;
-        options.width = W;
-        options.height = H;
-        options.hidden = true;
-        options.vsync = false;
-        auto opened = Window::open(options);
-        ASSERT_TRUE(opened.window) << opened.error;
-        window = std::move(opened.window);
-        textures = std::make_unique<GlTextureCache>();
-        layer = std::make_unique<ImGuiLayer>(*window, *textures);
-        engine = std::make_unique<Engine>(std::make_unique<SimClock>(1.0 / 30.0));
-        engine->system<EventSystem>().set_screen_size(window->drawable_width(), window->drawable_height());
+        const std::string error = open_widget_window(W, H, 1.0 / 30.0);
+        ASSERT_TRUE(error.empty()) << error;
         GameObject& canvas = create_ui_object(*engine, "Canvas");
         canvas.add_component<Canvas>();
         GameObject& video = create_ui_object(*engine, "video", &canvas);
@@ -56,27 +35,11 @@ protected:
         video.add_component<RawImage>();
         player = &video.add_component<VideoPlayer>();
     }
-    void TearDown() override {
-        engine.reset();
-        layer.reset();
-        textures.reset();
-        window.reset();
-    }
+    void TearDown() override { close_widget_window(); }
 
     // One frame of the window's loop, read back.
-    Texture frame() {
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, window->drawable_width(), window->drawable_height());
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        layer->begin_frame();
-        engine->step();
-        layer->draw_widgets(*engine);
-        layer->end_frame();
-        Texture shot = window->read_pixels();
-        window->swap();
-        return shot;
-    }
+    Texture frame() { return widget_frame(); }
+
     static const std::uint8_t* at(const Texture& shot, int x, int y) {
         return shot.pixels.data() + (static_cast<std::size_t>(y) * shot.width + x) * 4;
     }
@@ -93,10 +56,6 @@ protected:
         return {inside, outside};
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlTextureCache> textures;
-    std::unique_ptr<ImGuiLayer> layer;
-    std::unique_ptr<Engine> engine;
     VideoPlayer* player = nullptr;
 };
 
