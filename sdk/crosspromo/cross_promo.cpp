@@ -428,17 +428,24 @@ void BottomBannerManager::BannerVisible() {
 
 void BottomBannerManager::FinishEnableAd(bool) { BannerVisible(); }
 
-void AbstractBottomCrossHandler::start() {
-    platform::Ref<AbstractBottomCrossHandler> self(this);
-    handle_ = Ad::CrossClicked.Add([self] {
+namespace {
+// Runs the component's CrossButtonClicked on each click of the native banner's cross while it lives.
+template <class T>
+std::uint64_t on_cross_clicked(T* component) {
+    platform::Ref<T> self(component);
+    return Ad::CrossClicked.Add([self] {
         if (self) self->CrossButtonClicked();
     });
 }
-
-void AbstractBottomCrossHandler::on_destroy() {
-    if (handle_) Ad::CrossClicked.Remove(handle_);
-    handle_ = 0;
+void stop_cross_clicked(std::uint64_t& handle) {
+    if (handle) Ad::CrossClicked.Remove(handle);
+    handle = 0;
 }
+}  // namespace
+
+void AbstractBottomCrossHandler::start() { handle_ = on_cross_clicked(this); }
+
+void AbstractBottomCrossHandler::on_destroy() { stop_cross_clicked(handle_); }
 
 void CustomBottomCrossHandler::CrossButtonClicked() {
     if (CustomEvent) CustomEvent();
@@ -450,17 +457,9 @@ void BottomBannerCrossOffer::CrossButtonClicked() {
     if (interstitialWindow) InterstitialEventManager::ActivateInterstitialWindow(interstitialWindow.get(), true);
 }
 
-void CrossClickedOffer::start() {
-    platform::Ref<CrossClickedOffer> self(this);
-    handle_ = Ad::CrossClicked.Add([self] {
-        if (self) self->CrossButtonClicked();
-    });
-}
+void CrossClickedOffer::start() { handle_ = on_cross_clicked(this); }
 
-void CrossClickedOffer::on_destroy() {
-    if (handle_) Ad::CrossClicked.Remove(handle_);
-    handle_ = 0;
-}
+void CrossClickedOffer::on_destroy() { stop_cross_clicked(handle_); }
 
 void CrossClickedOffer::CrossButtonClicked() {
     if (interstitialWindow) InterstitialEventManager::ActivateInterstitialWindow(interstitialWindow.get(), true);

@@ -22,6 +22,7 @@
 #include "platform/ui/picture.h"
 #include "sdk/adsched/interstitial_data.h"
 #include "sdk/adsched/interstitial_event_manager.h"
+#include "sdk/adsched/interstitial_manager.h"
 #include "sdk/foundation/callback_list.h"
 
 namespace platform {
@@ -85,19 +86,13 @@ std::mt19937& CrossPromoRandom();
 
 // ------------------------------------------------------------------ showing and hiding
 
-// A callback list holding one callback that does nothing.
-inline CallbackList<> EmptyCrossPromoList() {
-    CallbackList<> list;
-    list.Add([] {});
-    return list;
-}
-
 class CrossPromoManager : public platform::ComponentOf<CrossPromoManager> {
 public:
     InterstitialDataPtr crossPromoInterstitialData;
 
-    static inline CallbackList<> onShowInterstitial = EmptyCrossPromoList();
-    static inline CallbackList<> onHideInterstitial = EmptyCrossPromoList();
+    // each starting with one callback that does nothing
+    static inline CallbackList<> onShowInterstitial = EmptyInitList();
+    static inline CallbackList<> onHideInterstitial = EmptyInitList();
 
     static void ShowInterstitial() { onShowInterstitial.Invoke(); }
     static void HideInterstitial() { onHideInterstitial.Invoke(); }
@@ -106,8 +101,8 @@ public:
     void on_destroy() override;
 
     static void ResetForTests() {
-        onShowInterstitial = EmptyCrossPromoList();
-        onHideInterstitial = EmptyCrossPromoList();
+        onShowInterstitial = EmptyInitList();
+        onHideInterstitial = EmptyInitList();
     }
 
 private:
