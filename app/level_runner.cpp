@@ -225,7 +225,8 @@ int run_menu(platform::Engine& engine, const menu_options& options, std::ostream
         return 1;
     }
     // a whole number of frames reaches S up to the clock's rounding (120 frames of 1/60 s: 2 s)
-    while (engine.time().time < options.seconds - 1e-6 && !engine.quit_requested()) engine.step();
+    // counted on the unscaled clock: a window that stops the game (an offer) does not hold the run
+    while (engine.time().unscaled_time < options.seconds - 1e-6 && !engine.quit_requested()) engine.step();
     out << "menu: card " << options.card + 1 << " of " << card_count << ", " << engine.time().frame_count
         << " frames, " << fixed(engine.time().time, 2) << " s of game time\n";
     return 0;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/cross_promo_content.h"
 #include "app/ad_screen.h"
 #include "app/analytics_record.h"
 #include "app/boot_scenes.h"
@@ -135,6 +136,11 @@ int main(int argc, char** argv) {
     cli.add_flag(
         "--no-vsync", [&](std::int64_t) { window.window.vsync = false; },
         "in the window: do not wait for the display's refresh (frames paced to --fps)");
+    std::string show_window;
+    cli.add_option("--show-window", show_window,
+                   "once the menu is open, show the scheduler's window ID (a record id such as cross_promo, "
+                   "or a window id), as a place button does")
+        ->option_text("ID");
     bool offline = false;
     cli.add_flag("--offline", offline,
                  "pose as a device in flight mode: no network reachable (as MR_REACHABILITY=none)");
@@ -218,6 +224,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        if (!show_window.empty()) app::show_window_on_menu(engine, show_window);
         opened.game->start(boot);
         return opened.game->run();
     }
@@ -256,6 +263,7 @@ int main(int argc, char** argv) {
         }
         const auto& record = app::record_analytics();  // before the plug-ins start, so it sees every event
         if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        if (!show_window.empty()) app::show_window_on_menu(engine, show_window);
         // the boot scene starts the plug-ins and passes through "loading" to the menu
         app::start_game(engine, boot);
         if (!app::run_until_menu(engine)) {

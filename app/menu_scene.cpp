@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/cross_promo_content.h"
 #include "app/level_looks.h"
 #include "app/no_internet_banner.h"
 #include "app/offers_content.h"
@@ -817,6 +818,7 @@ void build_menu_scene(Engine& e) {
     panel._settingsPanel = &settings;
     panel._winnerPanel = &winner;
     panel._winnerPanel_andShare = &share;
+    bottom_banner_screens(menu, settings, winner);  // the native banner per screen
     panel._rewardForPlaying = &reward_for_playing;
     panel._alertHaventLifes = &no_lives;
     panel.winTitle = &win_title;

@@ -1,5 +1,7 @@
 #include "app/offers_content.h"
 
+#include "app/cross_promo_content.h"
+
 #include "frontend/carousel/block_view.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "frontend/carousel/scroll_my_new.h"
@@ -30,52 +32,7 @@ namespace {
 constexpr Color ink{0.16f, 0.18f, 0.24f, 1};
 constexpr int offered_card = 7;  // the level the offer window shows: Japan
 
-GameObject& widget(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size) {
-    auto& o = create_ui_object(e, name, &parent);
-    auto& rt = rect_transform_of(o);
-    rt.set_anchors(where, where);
-    rt.set_size_delta(size);
-    return o;
-}
-
-GameObject& cover(Engine& e, const std::string& name, GameObject& parent) {
-    auto& o = create_ui_object(e, name, &parent);
-    rect_transform_of(o).set_anchors({0, 0}, {1, 1});
-    return o;
-}
-
-Image& picture_image(Engine& e, GameObject& o, const std::string& picture, Color tint = {1, 1, 1, 1}) {
-    auto& img = o.add_component<Image>();
-    img.set_color(tint);
-    img.set_picture(load_picture(e.resources(), picture));
-    return img;
-}
-
-// A text in the device's language: the localization table's text of `key`.
-Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
-              const std::string& key, int font_size, Color color = {1, 1, 1, 1}) {
-    auto& t = widget(e, name, parent, where, size).add_component<Text>();
-    t.set_text(key.empty() ? "" : "[" + key + "]");
-    t.set_font_size(font_size);
-    t.set_alignment(TextAnchor::middle_center);
-    t.set_color(color);
-    t.set_raycast_target(false);
-    if (!key.empty()) t.game_object().add_component<LocalizeUIText>();
-    return t;
-}
-
-// On a window's root: the copy of a template puts its captions in the device's language as it is
-// made, so the window never shows its keys in the frame in which it opens.
-class window_captions : public ComponentOf<window_captions> {
-public:
-    void awake() override {
-        if (!Localizator::isInited) Localizator::Init();
-        for (auto* caption : game_object().get_components_in_children<LocalizeUIText>(true)) {
-            caption->text = caption->game_object().get_component<Text>();  // it takes it when it wakes, later
-            caption->localize();
-        }
-    }
-};
+using namespace offers_ui;
 
 // The offer's own part: its action takes the player to the offered level and starts it, from
 // wherever the offer came (the menu, the settings panel over it, or a run that Replay began).
@@ -155,6 +112,54 @@ GameObject& level_offer_template(Engine& e, GameObject& parent, const Interstiti
 
 }  // namespace
 
+namespace offers_ui {
+
+GameObject& widget(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size) {
+    auto& o = create_ui_object(e, name, &parent);
+    auto& rt = rect_transform_of(o);
+    rt.set_anchors(where, where);
+    rt.set_size_delta(size);
+    return o;
+}
+
+GameObject& cover(Engine& e, const std::string& name, GameObject& parent) {
+    auto& o = create_ui_object(e, name, &parent);
+    auto& rt = rect_transform_of(o);
+    rt.set_anchors({0, 0}, {1, 1});
+    rt.set_size_delta({0, 0});  // exactly the parent's rectangle
+    return o;
+}
+
+Image& picture_image(Engine& e, GameObject& o, const std::string& picture, Color tint) {
+    auto& img = o.add_component<Image>();
+    img.set_color(tint);
+    img.set_picture(load_picture(e.resources(), picture));
+    return img;
+}
+
+// A text in the device's language: the localization table's text of `key`.
+Text& caption(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size,
+              const std::string& key, int font_size, Color color) {
+    auto& t = widget(e, name, parent, where, size).add_component<Text>();
+    t.set_text(key.empty() ? "" : "[" + key + "]");
+    t.set_font_size(font_size);
+    t.set_alignment(TextAnchor::middle_center);
+    t.set_color(color);
+    t.set_raycast_target(false);
+    if (!key.empty()) t.game_object().add_component<LocalizeUIText>();
+    return t;
+}
+
+}  // namespace offers_ui
+
+void window_captions::awake() {
+    if (!Localizator::isInited) Localizator::Init();
+    for (auto* caption : game_object().get_components_in_children<LocalizeUIText>(true)) {
+        caption->text = caption->game_object().get_component<Text>();  // it takes it when it wakes, later
+        caption->localize();
+    }
+}
+
 GameObject& make_offers(Engine& e) {
     if (auto* live = InterstitialManager::Instance.get()) return live->game_object();
     Engine::AwakeBatch batch(e);  // wired before anything wakes
@@ -165,7 +170,7 @@ GameObject& make_offers(Engine& e) {
     auto& templates = create_ui_object(e, "templates", &root);
     templates.set_active(false);
     std::map<std::string, std::shared_ptr<InterstitialWindow>> windows;
-    for (const char* id : {native_ad_window_id, level_offer_window_id}) {
+    for (const char* id : {native_ad_window_id, level_offer_window_id, cross_promo_window_id}) {
         auto w = std::make_shared<InterstitialWindow>();
         w->id = id;
         windows[id] = w;
@@ -174,9 +179,12 @@ GameObject& make_offers(Engine& e) {
     for (const auto& data : records) {
         if (!data->interstitialWindow || data->interstitialWindow->window) continue;
         const std::string& id = data->interstitialWindow->id;
-        data->interstitialWindow->window = id == native_ad_window_id
-                                               ? &native_ad_template(e, templates, data)
-                                               : &level_offer_template(e, templates, data);
+        if (id == native_ad_window_id)
+            data->interstitialWindow->window = &native_ad_template(e, templates, data);
+        else if (id == cross_promo_window_id)  // its cross's follow-up: the level offer
+            data->interstitialWindow->window = &cross_promo_template(e, templates, windows[level_offer_window_id]);
+        else
+            data->interstitialWindow->window = &level_offer_template(e, templates, data);
     }
 
     auto& source = root.add_component<AcsInfoManager>();
@@ -185,6 +193,7 @@ GameObject& make_offers(Engine& e) {
     root.add_component<InterstitialManager>();
     root.add_component<InterstitialContainer>().interstitialDatas = records;
     root.add_component<OfferAnalytics>();
+    add_cross_promo(e, root, records);
     // the overlay of delayed marks: a dimmed screen that takes every tap for a moment
     auto& block = cover(e, "block", root);
     block.add_component<BlockManager>().duration = pause_menu_mark_delay + 0.5f;

@@ -9,7 +9,10 @@
 // the pause panel's Menu button.
 #include <string>
 
+#include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace app {
 
@@ -22,6 +25,28 @@ inline constexpr const char* offers_place_settings = "settings";  // the setting
 // The window ids of the shipped records.
 inline constexpr const char* native_ad_window_id = "NativeAdWindow";
 inline constexpr const char* level_offer_window_id = "LevelOfferWindow";
+
+// Building blocks of the scheduler's windows.
+namespace offers_ui {
+// A widget anchored at a point (fractions of `parent`) of `size`.
+platform::GameObject& widget(platform::Engine& e, const std::string& name, platform::GameObject& parent,
+                             platform::Vec2 where, platform::Vec2 size);
+// A widget covering `parent`.
+platform::GameObject& cover(platform::Engine& e, const std::string& name, platform::GameObject& parent);
+platform::Image& picture_image(platform::Engine& e, platform::GameObject& o, const std::string& picture,
+                               platform::Color tint = {1, 1, 1, 1});
+// A text in the device's language: the localization table's text of `key`.
+platform::Text& caption(platform::Engine& e, const std::string& name, platform::GameObject& parent,
+                        platform::Vec2 where, platform::Vec2 size, const std::string& key, int font_size,
+                        platform::Color color = {1, 1, 1, 1});
+}  // namespace offers_ui
+
+// On a window's root: the copy of a template puts its captions in the device's language as it is
+// made, so the window never shows its keys in the frame in which it opens.
+class window_captions : public platform::ComponentOf<window_captions> {
+public:
+    void awake() override;
+};
 
 // Makes the scheduler's object unless one lives already; returns it or the live one.
 platform::GameObject& make_offers(platform::Engine& engine);

@@ -98,7 +98,6 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         engine.dont_destroy_on_load(bot);
         game->bot_ = &bot.add_component<autoplay>();
     }
-    game->started_at_ = engine.time().time;
     if (options.load_menu) game->open_menu();
     result.game = std::move(game);
     return result;
@@ -181,8 +180,11 @@ bool window_game::submit_frame() {
 }
 
 bool window_game::present_frame() {
+    // the game's clock without its time scale: a window that stops the game does not stop this
+    const auto& t = engine_.time();
+    shot_clock_ += std::min(t.unscaled_delta_time, t.maximum_delta_time);
     const bool screenshot_due = !held_ && !options_.screenshot.empty() && !screenshot_done_ &&
-                                engine_.time().time - started_at_ >= options_.screenshot_after;
+                                shot_clock_ >= options_.screenshot_after;
     if (!held_ && (capture_ || screenshot_due)) {
         captured_ = window_->read_pixels();
         capture_ = false;

@@ -40,7 +40,7 @@ struct window_options {
     std::string level;                 // chosen on the carousel at start and played; empty: the menu waits
     int card = -1;                     // chosen on the carousel at start, not played (from 0); -1: none
     std::filesystem::path screenshot;  // a PNG of the window, written once after `screenshot_after`
-    double screenshot_after = 3;       // seconds of the engine's clock after start
+    double screenshot_after = 3;       // seconds of the engine's clock after start, counted while the game is stopped too
     bool quit_after_screenshot = true;
     // the interface as data (platform/ui/ui_dump.h), written at the screenshot, else when the game ends
     std::filesystem::path ui_dump;
@@ -121,7 +121,7 @@ private:
     bool screenshot_failed_ = false;
     bool ui_dump_done_ = false;
     bool ui_dump_failed_ = false;
-    double started_at_ = 0;
+    double shot_clock_ = 0;  // seconds toward the screenshot
     double next_frame_due_ = 0;  // real seconds, for pacing
     double last_frame_end_ = 0;
     struct frame_times {

@@ -14,6 +14,7 @@
 #include "game/core_panel.h"
 #include "sdk/adsched/adsched_statics.h"
 #include "sdk/adsched/gcc_static_data.h"
+#include "sdk/crosspromo/cross_promo.h"
 #include "sdk/analytics/analitics_bridge.h"
 #include "sdk/analytics/analytics_dictionary_extensions.h"
 #include "sdk/analytics/event_manager.h"
@@ -32,6 +33,7 @@ inline void reset_program_statics() {
     VoxEvents::NativeBridge::ResetForTests();
     VoxEvents::VoxEvents::ResetForTests();
     VoxEvents::Ad::ResetForTests();
+    ResetCrossPromoStaticsForTests();
     VoxParseJsonConfig::ResetForTests();
     CustomQualitySetup::ResetForTests();
     VoxLoggerConsole::ResetForTests();

@@ -11,6 +11,7 @@
 #include "scenario_fixture.h"
 #include "sdk/adsched/adsched_statics.h"
 #include "sdk/adsched/interstitial_manager.h"
+#include "sdk/crosspromo/cross_promo.h"
 #include "sdk/analytics/analitics_bridge.h"
 #include "sdk/analytics/analytics_dictionary_extensions.h"
 #include "support/dev_server.h"
@@ -174,8 +175,8 @@ TEST_F(OffersScenario, TheSettingsPlaceButtonOpensItsWindow) {
     ASSERT_TRUE(shown(panel()._settingsPanel));
     EXPECT_EQ(text_of("Canvas/_settingsPanel/offersBtn/offersBtn label"), "More levels");
     click("Canvas/_settingsPanel/offersBtn");
-    EXPECT_EQ(interstitial_shown(), offer);
-    close_offer();
+    EXPECT_EQ(interstitial_shown(), "CrossPromoWindow");  // the shipped configuration's place
+    CrossPromoManager::HideInterstitial();
     EXPECT_EQ(interstitial_shown(), "");
 
     // its Play takes the player from the settings to the offered level, Japan, and starts it

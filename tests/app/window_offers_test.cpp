@@ -1,5 +1,7 @@
-// The level offer in the window, opened from the settings panel's place button: its title, line
-// and buttons drawn in the device's language (the pictures kept beside the test run).
+// The level offer in the window, opened as a place button opens it (the settings panel's place
+// button names the cross-promotion in the shipped configuration): its title, line and buttons
+// drawn in the device's language (the pictures kept beside the test run).
+#include "app/cross_promo_content.h"
 #include "frontend/localizator.h"
 #include "window_fixture.h"
 
@@ -23,7 +25,7 @@ TEST_P(WindowOffer, TheOfferReadsInTheDevicesLanguage) {
     EXPECT_GT(
         ink(settings, box_of(object("Canvas/_settingsPanel/offersBtn/offersBtn label"), settings), true),
         0.01);
-    mouse_click(object("Canvas/_settingsPanel/offersBtn"));
+    ASSERT_TRUE(app::show_scheduler_window("offer_japan"));
     frames(2);
     ASSERT_EQ(interstitial_shown(), "LevelOfferWindow");
     const auto shot = screenshot(std::string("offer_") + GetParam().name);
