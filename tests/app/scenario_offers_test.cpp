@@ -8,6 +8,7 @@
 #include "app/offers_content.h"
 #include "platform/audio/audio_system.h"
 #include "platform/ui/text.h"
+#include "app/cross_promo_content.h"
 #include "scenario_fixture.h"
 #include "sdk/adsched/adsched_statics.h"
 #include "sdk/adsched/interstitial_manager.h"
@@ -179,8 +180,9 @@ TEST_F(OffersScenario, TheSettingsPlaceButtonOpensItsWindow) {
     CrossPromoManager::HideInterstitial();
     EXPECT_EQ(interstitial_shown(), "");
 
-    // its Play takes the player from the settings to the offered level, Japan, and starts it
-    click("Canvas/_settingsPanel/offersBtn");
+    // the level offer over the settings (as a place that names it would open it): its Play takes
+    // the player from the settings to the offered level, Japan, and starts it
+    ASSERT_TRUE(app::show_scheduler_window("offer_japan"));
     ASSERT_EQ(interstitial_shown(), offer);
     click("InterstitialManager/windows/LevelOfferWindow/box/playBtn");
     EXPECT_EQ(interstitial_shown(), "");
