@@ -110,17 +110,11 @@ share_manager& build_share_panel(Engine& e, GameObject& canvas, GameObject& end_
     text.set_raycast_target(false);
     share._description = &text;
 
-    const auto network_button = [&](const std::string& name, float x, const std::string& shown,
+    // the networks' names are their own in every language (the tables say so)
+    const auto network_button = [&](const std::string& name, float x, const std::string& network,
                                     void (share_manager::*start)()) {
-        auto& b = kit.button(panel, name, {x, 0.22f}, {400, 140}, "", share, [start](Component& c) {
-            (static_cast<share_manager&>(c).*start)();
-        });
-        auto& caption = b.game_object().add_component<Text>();
-        caption.set_text(shown);
-        caption.set_font_size(52);
-        caption.set_alignment(TextAnchor::middle_center);
-        caption.set_color({0.16f, 0.18f, 0.24f, 1});
-        caption.set_raycast_target(false);
+        kit.button(panel, name, {x, 0.22f}, {400, 140}, network, share,
+                   [start](Component& c) { (static_cast<share_manager&>(c).*start)(); });
     };
     network_button("facebookBtn", 0.28f, "Facebook", &share_manager::_shareToFaceBook);
     network_button("twitterBtn", 0.72f, "Twitter", &share_manager::_shareToTwitter);

@@ -13,6 +13,7 @@
 #include "frontend/views/sample_rotation.h"
 #include "frontend/views/simple_fps_counter.h"
 #include "frontend/views/spline_move.h"
+#include "game/core_panel.h"
 #include "platform/base/settings.h"
 #include "platform/core/game_object.h"
 #include "platform/render/mesh.h"
@@ -90,6 +91,7 @@ void attach_menu_views(Engine& e, GameObject& camera, GameObject& canvas) {
     auto& shake = camera.add_component<CameraRotator>();
     shake.Speed = 40;
     shake.Angle = 1.5f;
+    CameraRotator::vibration_allowed = [] { return core_panel::_setVibrate; };
     std::vector<GameObject*> buttons;
     collect_buttons(canvas, buttons);
     for (auto* b : buttons) ButtonEventControl::bind(*b);

@@ -15,7 +15,7 @@ void CameraRotator::Rotate() {
     }
     enable = true;
     mode = 1;
-    engine().device().vibrate();
+    if (!vibration_allowed || vibration_allowed()) engine().device().vibrate();
 }
 
 float CameraRotator::roll() const {
