@@ -1,5 +1,7 @@
 #include "app/share_panel.h"
 
+#include "app/small_views.h"
+
 #include "frontend/nu_loading_label.h"
 #include "frontend/views/aspect_ratio_helper.h"
 #include "frontend/views/missing_image_color.h"
@@ -66,6 +68,7 @@ std::shared_ptr<const Texture> no_internet_picture(Resources& resources) {
 share_manager& build_share_panel(Engine& e, GameObject& canvas, GameObject& end_set, const panel_kit& kit) {
     auto& panel = cover(e, "_sharePanel", canvas);
     panel.add_component<Image>().set_color({0.03f, 0.03f, 0.08f, 0.94f});
+    panel.add_component<upright_rows_fit>();
     auto& share = panel.add_component<share_manager>();
     share.URL = share_files_url(studio_server());
     share.linkAppStore = "https://mosaicrealm.example/ios";
@@ -123,13 +126,13 @@ share_manager& build_share_panel(Engine& e, GameObject& canvas, GameObject& end_
     panel.set_active(false);
 
     // on the end-of-run panel, top right: the share of the run just ended
-    auto& open = kit.button(end_set, "shareBtn", {0.8f, 0.945f}, {320, 110}, "share", share, [](Component& c) {
+    auto& open = kit.button(end_set, "shareBtn", {0.78f, 0.945f}, {420, 110}, "share", share, [](Component& c) {
         auto& s = static_cast<share_manager&>(c);
         s.game_object().set_active(true);
         const auto* level = core_panel::Instance ? core_panel::Instance->_currentLvl.get() : nullptr;
         s._loadImageForShare(share_description_for(level ? level->_progressInt : 0));
     });
-    kit.icon(open.game_object(), "share", {0.17f, 0.5f}, 64);
+    kit.icon(open.game_object(), "share", {0.13f, 0.5f}, 64);
     return share;
 }
 
