@@ -85,15 +85,6 @@ void build_boot_scene(Engine& e) {
     if (current_options.asset_bundles) build_loading_screen(e, false);
 }
 
-// The studio's server for this build, as the configuration client reads it from the shipped
-// app_config.json (a release build names the studio's own, others the development server); empty
-// when the file names none.
-std::string studio_server() {
-    if (GCCStaticData::main_acs_domain.empty()) GCCStaticData::parse_app_config();
-    const std::string& domain = GCCStaticData::main_acs_domain;
-    return domain == "error" ? std::string() : domain;
-}
-
 // The process's analytics session, and once the configuration is read (it says whether this is a
 // release build, which names the studio's own server) the server time and the reachability page.
 void start_process_services(Engine& engine) {
@@ -115,6 +106,12 @@ void build_loading_scene(Engine& e) {
 }
 
 }  // namespace
+
+std::string studio_server() {
+    if (GCCStaticData::main_acs_domain.empty()) GCCStaticData::parse_app_config();
+    const std::string& domain = GCCStaticData::main_acs_domain;
+    return domain == "error" ? std::string() : domain;
+}
 
 void register_boot_scenes(Engine& engine, const boot_options& options) {
     current_options = options;

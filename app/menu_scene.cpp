@@ -429,6 +429,10 @@ panel_kit menu_kit(Engine& e) {
             },
             [&e](GameObject& parent, const std::string& name, Vec2 where, Vec2 size, const std::string& key,
                  int font_size) -> Text& { return caption(e, name, parent, where, size, key, font_size); },
+            [&e](GameObject& parent, const std::string& name, Vec2 where, Vec2 size) -> GameObject& {
+                return at(e, name, parent, where, size);
+            },
+            [&e](GameObject& parent, const std::string& name) -> GameObject& { return cover(e, name, parent); },
             [&e](GameObject& parent, const std::string& name, Vec2 where, float size) {
                 icon(e, parent, name, where, size);
             }};

@@ -1,5 +1,6 @@
 #include "app/share_panel.h"
 
+#include "app/boot_scenes.h"
 #include "app/small_views.h"
 
 #include "frontend/nu_loading_label.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/ratio_fitter.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
-#include "sdk/adsched/gcc_static_data.h"
 
 namespace app {
 
@@ -31,27 +31,6 @@ std::string share_files_url(const std::string& server) {
 
 namespace {
 
-GameObject& place(Engine& e, const std::string& name, GameObject& parent, Vec2 where, Vec2 size) {
-    auto& o = create_ui_object(e, name, &parent);
-    auto& rt = rect_transform_of(o);
-    rt.set_anchors(where, where);
-    rt.set_size_delta(size);
-    return o;
-}
-
-GameObject& cover(Engine& e, const std::string& name, GameObject& parent) {
-    auto& o = create_ui_object(e, name, &parent);
-    rect_transform_of(o).set_anchors({0, 0}, {1, 1});
-    return o;
-}
-
-// The studio's server of this build, as the shipped app_config.json names it; empty without one.
-std::string studio_server() {
-    if (GCCStaticData::main_acs_domain.empty()) GCCStaticData::parse_app_config();
-    const std::string& domain = GCCStaticData::main_acs_domain;
-    return domain == "error" ? std::string() : domain;
-}
-
 // The picture shown when the preview cannot be had; a texture of its size without pixels when the
 // file is missing, so the panel still lays out.
 std::shared_ptr<const Texture> no_internet_picture(Resources& resources) {
@@ -66,7 +45,7 @@ std::shared_ptr<const Texture> no_internet_picture(Resources& resources) {
 }  // namespace
 
 share_manager& build_share_panel(Engine& e, GameObject& canvas, GameObject& end_set, const panel_kit& kit) {
-    auto& panel = cover(e, "_sharePanel", canvas);
+    auto& panel = kit.cover(canvas, "_sharePanel");
     panel.add_component<Image>().set_color({0.03f, 0.03f, 0.08f, 0.94f});
     panel.add_component<upright_rows_fit>();
     auto& share = panel.add_component<share_manager>();
@@ -77,11 +56,11 @@ share_manager& build_share_panel(Engine& e, GameObject& canvas, GameObject& end_
 
     kit.caption(panel, "shareTitle", {0.5f, 0.88f}, {900, 140}, "share", 90);
     // the preview keeps the picture's shape inside its frame
-    auto& frame = place(e, "previewFrame", panel, {0.5f, 0.62f}, {820, 520});
+    auto& frame = kit.place(panel, "previewFrame", {0.5f, 0.62f}, {820, 520});
     // a frame without a picture: a faint rectangle rather than a white one
     frame.add_component<Image>();
     frame.add_component<MissingImageColor>().color = {1, 1, 1, 0.06f};
-    auto& preview = cover(e, "shareImage", frame);
+    auto& preview = kit.cover(frame, "shareImage");
     auto& raw = preview.add_component<RawImage>();
     raw.set_raycast_target(false);
     raw.set_color({1, 1, 1, 0});
@@ -89,9 +68,9 @@ share_manager& build_share_panel(Engine& e, GameObject& canvas, GameObject& end_
     fit.set_mode(AspectRatioFitter::Mode::fit_in_parent);
     share.shareImage = &raw;
 
-    auto& lock = cover(e, "_lockPanel", frame);
+    auto& lock = kit.cover(frame, "_lockPanel");
     lock.add_component<Image>().set_color({0, 0, 0, 0.5f});
-    auto& spinner = place(e, "spinner", lock, {0.5f, 0.58f}, {110, 110});
+    auto& spinner = kit.place(lock, "spinner", {0.5f, 0.58f}, {110, 110});
     auto& wheel = spinner.add_component<Image>();
     wheel.set_picture(load_picture(e.resources(), "rotate_win"));
     wheel.set_preserve_aspect(true);
@@ -106,7 +85,7 @@ share_manager& build_share_panel(Engine& e, GameObject& canvas, GameObject& end_
     lock.set_active(false);
     share._lockPanel = &lock;
 
-    auto& description = place(e, "_description", panel, {0.5f, 0.39f}, {940, 200});
+    auto& description = kit.place(panel, "_description", {0.5f, 0.39f}, {940, 200});
     auto& text = description.add_component<Text>();
     text.set_font_size(50);
     text.set_alignment(TextAnchor::middle_center);

@@ -27,6 +27,11 @@ struct panel_kit {
     std::function<platform::Text&(platform::GameObject& parent, const std::string& name, platform::Vec2 where,
                                   platform::Vec2 size, const std::string& key, int font_size)>
         caption;
+    // A widget of `size` pixels centred on a point of `parent` (fractions), and one covering it.
+    std::function<platform::GameObject&(platform::GameObject& parent, const std::string& name, platform::Vec2 where,
+                                        platform::Vec2 size)>
+        place;
+    std::function<platform::GameObject&(platform::GameObject& parent, const std::string& name)> cover;
     // A white icon of `size` pixels from content/pictures at a point of `parent`, tinted dark.
     std::function<void(platform::GameObject& parent, const std::string& picture, platform::Vec2 where, float size)>
         icon;

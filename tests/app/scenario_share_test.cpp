@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "app/share_panel.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "frontend/share/share_manager.h"
@@ -53,7 +56,18 @@ protected:
         click("Canvas/_winnerPanel/normalSet/shareBtn");
         ASSERT_TRUE(shown("Canvas/_sharePanel"));
         EXPECT_TRUE(shown("Canvas/_sharePanel/previewFrame/_lockPanel"));
-        ASSERT_TRUE(wait_until([&] { return !shown("Canvas/_sharePanel/previewFrame/_lockPanel"); }, 10));
+        ASSERT_TRUE(wait_preview());
+    }
+    // The download runs on a worker in real time: frames go on until it has ended, up to 20 real
+    // seconds (a loaded machine answers late; simulated frames race through far fewer).
+    bool wait_preview() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shown("Canvas/_sharePanel/previewFrame/_lockPanel")) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            engine.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     std::shared_ptr<const platform::Texture> preview() { return share().shareImage->texture(); }
 
@@ -157,7 +171,7 @@ TEST_F(ShareScenario, PreparingBuildsTheChosenCardsAddressesAndDescription) {
         EXPECT_EQ(share()._full_URL_html, base() + folder + "/h_2.html");
         EXPECT_EQ(share()._full_URL_shareImage, base() + folder + "/2.png");
         EXPECT_EQ(text_of("Canvas/_sharePanel/_description"), "Less than 50% of users can do it. \nBut I did.");
-        ASSERT_TRUE(wait_until([&] { return !shown("Canvas/_sharePanel/previewFrame/_lockPanel"); }, 10));
+        ASSERT_TRUE(wait_preview());
         EXPECT_NE(preview(), share().ImageNoInternet) << folder;
     }
 }

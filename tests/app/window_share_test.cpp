@@ -2,6 +2,7 @@
 // privacy button, in the window, in English and Russian, upright and turned: nothing of them lies
 // off the screen or over another control, the captions are drawn, and the preview shows the
 // picture the development server sent. The screenshots stay beside the test run.
+#include <chrono>
 #include <set>
 
 #include "app/share_panel.h"
@@ -105,7 +106,11 @@ TEST_P(WindowShare, TheSharePanelTheEndPanelAndTheSettingsPanelAsAPlayerSeesThem
     EXPECT_GT(colours_in("Canvas/_winnerPanel/normalSet/shareBtn/shareBtn label", end), 2u);
 
     press("Canvas/_winnerPanel/normalSet/shareBtn");
-    ASSERT_TRUE(frames_until([&] { return !shown("Canvas/_sharePanel/previewFrame/_lockPanel"); }, 600));
+    // the download runs in real time: frames go on until it has ended, up to 20 real seconds
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown("Canvas/_sharePanel/previewFrame/_lockPanel") && std::chrono::steady_clock::now() < until)
+        frames(1);
+    ASSERT_FALSE(shown("Canvas/_sharePanel/previewFrame/_lockPanel"));
     frames(2);
     const Texture share = screenshot("share_" + l.name);
     expect_apart({"Canvas/_sharePanel/shareTitle", "Canvas/_sharePanel/previewFrame", "Canvas/_sharePanel/_description",
