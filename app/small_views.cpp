@@ -128,7 +128,8 @@ bool toggle_fps_counter(Engine& e) {
     }
     auto& o = e.create_object(fps_counter_name);
     e.dont_destroy_on_load(o);
-    o.add_component<SimpleFpsCounter>();
+    // under the quality line the bootstrap draws in the top-left corner (a fifteenth of the shorter side)
+    o.add_component<SimpleFpsCounter>().InfoRect = {0.01f, 0.08f, 0.25f, 0.1f};
     return true;
 }
 
