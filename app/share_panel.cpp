@@ -1,7 +1,7 @@
 #include "app/share_panel.h"
 
 #include "app/boot_scenes.h"
-#include "app/small_views.h"
+#include "app/timing_settings.h"
 
 #include "frontend/nu_loading_label.h"
 #include "frontend/views/aspect_ratio_helper.h"
@@ -46,8 +46,10 @@ std::shared_ptr<const Texture> no_internet_picture(Resources& resources) {
 
 share_manager& build_share_panel(Engine& e, GameObject& canvas, GameObject& end_set, const panel_kit& kit) {
     auto& panel = kit.cover(canvas, "_sharePanel");
-    panel.add_component<Image>().set_color({0.03f, 0.03f, 0.08f, 0.94f});
-    panel.add_component<upright_rows_fit>();
+    auto& backdrop = kit.cover(panel, "backdrop");
+    backdrop.add_component<Image>().set_color({0.03f, 0.03f, 0.08f, 0.94f});
+    // its rows as on an upright screen, also on a landscape one
+    panel.add_component<upright_panel>().backdrop = &rect_transform_of(backdrop);
     auto& share = panel.add_component<share_manager>();
     share.URL = share_files_url(studio_server());
     share.linkAppStore = "https://mosaicrealm.example/ios";

@@ -1,6 +1,5 @@
 #include "app/small_views.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "frontend/views/aspect_ratio_helper.h"
@@ -20,7 +19,6 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/button.h"
-#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -31,10 +29,8 @@ using namespace platform;
 
 void build_privacy_button(Engine& e, GameObject& settings, Vec2 where, const panel_kit& kit) {
     // the click is attached by the component once the native service has told the address
-    auto* backdrop = settings.get_component<Image>();
-    if (!backdrop) return;
-    auto& button = kit.button(settings, "privacyBtn", where, {420, 120}, "privacy policy", *backdrop,
-                              [](Component&) {});
+    auto& button = kit.button(settings, "privacyBtn", where, {420, 120}, "privacy policy",
+                              rect_transform_of(settings), [](Component&) {});
     auto& o = button.game_object();
     // the longest translations ("Политика конфиденциальности") take two lines at this size
     if (auto* caption = o.transform().find("privacyBtn label"))
@@ -84,18 +80,6 @@ void attach_level_views(Engine& e, GameObject& level, GameObject& scenery, Color
     drift.Speed = 4;
 }
 
-void upright_rows_fit::fit() {
-    const Vec2 screen = engine().system<EventSystem>().screen_size();
-    if (screen == fitted_ || screen.x <= 0 || screen.y <= 0) return;
-    fitted_ = screen;
-    const float k = std::min(1.0f, screen.y / upright_height);
-    auto& rt = rect_transform_of(game_object());
-    rt.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rt.set_anchored_position({0, 0});
-    rt.set_size_delta({screen.x / k, screen.y / k});
-    transform().set_local_scale({k, k, 1});
-}
-
 namespace {
 
 void collect_buttons(GameObject& o, std::vector<GameObject*>& out) {
@@ -113,8 +97,6 @@ void attach_menu_views(Engine& e, GameObject& camera, GameObject& canvas) {
     std::vector<GameObject*> buttons;
     collect_buttons(canvas, buttons);
     for (auto* b : buttons) ButtonEventControl::bind(*b);
-    if (auto* settings = canvas.transform().find("_settingsPanel"))
-        settings->game_object().add_component<upright_rows_fit>();
     e.create_object("OSXHandler").add_component<OSXHandler>();
     if (settings::get_or(show_fps_setting, "") == "1" && !fps_counter_shown(e)) toggle_fps_counter(e);
 }

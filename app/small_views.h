@@ -41,21 +41,6 @@ void attach_level_views(platform::Engine& e, platform::GameObject& level, platfo
 // button under `canvas`, the platform label, and the frame-rate display when switched on.
 void attach_menu_views(platform::Engine& e, platform::GameObject& camera, platform::GameObject& canvas);
 
-// On a full-screen panel laid out for an upright screen (rows at fractions of its height, controls
-// of fixed pixel sizes): on a screen less than 1920 high the panel is laid out 1920 high (and as
-// much wider) and scaled down to the screen, so its rows keep their room and nothing overlaps.
-class upright_rows_fit : public platform::ComponentOf<upright_rows_fit> {
-public:
-    static constexpr float upright_height = 1920;  // pixels the rows are laid out for
-
-    void start() override { fit(); }
-    void update() override { fit(); }
-
-private:
-    void fit();
-    platform::Vec2 fitted_{0, 0};
-};
-
 // Shows the frame-rate display (kept across scenes) or removes it; true when it is shown now.
 bool toggle_fps_counter(platform::Engine& e);
 bool fps_counter_shown(platform::Engine& e);
