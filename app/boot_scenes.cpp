@@ -10,10 +10,12 @@
 #include "boot/internet_checker.h"
 #include "frontend/localizator.h"
 #include "frontend/nu_loading_label.h"
+#include "frontend/views/loading_indicator.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "platform/ui/picture_loader.h"
 #include "platform/ui/rect_transform.h"
 #include "sdk/adsched/gcc_static_data.h"
 #include "sdk/analytics/analitics_bridge.h"
@@ -53,6 +55,17 @@ void build_loading_screen(Engine& e, bool localized_now) {
         });
     rect_transform_of(loading.game_object()).set_anchored_position({160, 0});
     loading.game_object().add_component<NULoadingLabel>();
+    // the spinner left of the text
+    auto& spinner = create_ui_object(e, "spinner", &canvas);
+    auto& spinner_rt = rect_transform_of(spinner);
+    spinner_rt.set_anchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    spinner_rt.set_anchored_position({-150, 0});
+    spinner_rt.set_size_delta({90, 90});
+    auto& wheel = spinner.add_component<Image>();
+    wheel.set_picture(load_picture(e.resources(), "rotate_win"));
+    wheel.set_preserve_aspect(true);
+    wheel.set_raycast_target(false);
+    spinner.add_component<LoadingIndicator>().speed = -200;
 
     auto& package = create_ui_object(e, "package", &canvas);
     rect_transform_of(package).set_anchors({0, 0}, {1, 1});
@@ -70,15 +83,6 @@ void build_boot_scene(Engine& e) {
     manager.enableAssetBundles = current_options.asset_bundles;
     manager.assetBundlesNextSceneName = current_options.asset_bundles_next_scene;
     if (current_options.asset_bundles) build_loading_screen(e, false);
-}
-
-// The studio's server for this build, as the configuration client reads it from the shipped
-// app_config.json (a release build names the studio's own, others the development server); empty
-// when the file names none.
-std::string studio_server() {
-    if (GCCStaticData::main_acs_domain.empty()) GCCStaticData::parse_app_config();
-    const std::string& domain = GCCStaticData::main_acs_domain;
-    return domain == "error" ? std::string() : domain;
 }
 
 // The process's analytics session, and once the configuration is read (it says whether this is a
@@ -102,6 +106,12 @@ void build_loading_scene(Engine& e) {
 }
 
 }  // namespace
+
+std::string studio_server() {
+    if (GCCStaticData::main_acs_domain.empty()) GCCStaticData::parse_app_config();
+    const std::string& domain = GCCStaticData::main_acs_domain;
+    return domain == "error" ? std::string() : domain;
+}
 
 void register_boot_scenes(Engine& engine, const boot_options& options) {
     current_options = options;

@@ -26,6 +26,11 @@ struct boot_options {
     std::string asset_bundles_next_scene;  // the scene the package loader opens
 };
 
+// The studio's server for this build, as the configuration client reads it from the shipped
+// app_config.json (a release build names the studio's own, others the development server); empty
+// when the file names none.
+std::string studio_server();
+
 // Registers the three scenes (once per engine; later calls change only the options).
 void register_boot_scenes(platform::Engine& engine, const boot_options& options = {});
 

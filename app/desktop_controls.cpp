@@ -1,5 +1,7 @@
 #include "app/desktop_controls.h"
 
+#include "app/small_views.h"
+
 #include "boot/custom_resources_manager.h"
 #include "game/core_panel.h"
 #include "game/press.h"
@@ -18,6 +20,7 @@ void DesktopControls::update() {
     if (input.key_down(platform::Key::f1)) toggle_events_menu();
     if (input.key_down(platform::Key::f2)) toggle_analytics_menu();
     if (input.key_down(platform::Key::f3)) toggle_boot_menu();
+    if (input.key_down(platform::Key::f4)) toggle_fps_counter(engine());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 //   F1, F2  show or hide the VoxEvents and the Statlane developer menus (the bootstrap's menu on
 //           that plug-in's page)
 //   F3      shows or hides the bootstrap's developer menu (its debugMenu switch)
+//   F4      shows or hides the frame-rate display
 //
 // Keys are read from the engine's Input in update(): like a pointer press, a key acts in the frame
 // after it arrives.

@@ -9,6 +9,8 @@
 #include "app/level_looks.h"
 #include "app/no_internet_banner.h"
 #include "app/offers_content.h"
+#include "app/share_panel.h"
+#include "app/small_views.h"
 #include "app/timing_settings.h"
 #include "boot/button_internet_check.h"
 #include "frontend/alert_panel.h"
@@ -422,6 +424,23 @@ std::shared_ptr<const AudioClip> coming_soon_clip() {
     return AudioClip::from_samples("coming_soon_preview", 1, rate, std::move(s)).clip;
 }
 
+// The menu's builders for panels made elsewhere (the share panel, the privacy button).
+panel_kit menu_kit(Engine& e) {
+    return {[&e](GameObject& parent, const std::string& name, Vec2 where, Vec2 size, const std::string& key,
+                 Component& target, std::function<void(Component&)> call) -> Button& {
+                return button(e, name, parent, where, size, key, target, std::move(call));
+            },
+            [&e](GameObject& parent, const std::string& name, Vec2 where, Vec2 size, const std::string& key,
+                 int font_size) -> Text& { return caption(e, name, parent, where, size, key, font_size); },
+            [&e](GameObject& parent, const std::string& name, Vec2 where, Vec2 size) -> GameObject& {
+                return at(e, name, parent, where, size);
+            },
+            [&e](GameObject& parent, const std::string& name) -> GameObject& { return cover(e, name, parent); },
+            [&e](GameObject& parent, const std::string& name, Vec2 where, float size) {
+                icon(e, parent, name, where, size);
+            }};
+}
+
 struct shared_parts {
     GameObject* camera = nullptr;
     Skybox* sky = nullptr;
@@ -528,6 +547,8 @@ core_level& build_level(Engine& e, int index, const shared_parts& shared) {
     lvl._skyBox_level->secondary_color = look.horizon;
     lvl._skyBox_main = shared.sky;
     lvl._rewards = shared.rewards;
+    lvl._jumpArc = &build_jump_arc(e, level, templates, {1, 1, 1, 0.85f});
+    attach_level_views(e, level, scenery, look.island);
     point_level_at(lvl, name, e.resources());
     level.set_active(false);
     return lvl;
@@ -722,7 +743,9 @@ void build_menu_scene(Engine& e) {
     auto& calibration = calibration_screen(e, canvas_object);
     calibration.quiet = &preview;
     timing_controls(e, settings, calibration, 0.27f, 0.2f);
-    place_button(e, settings, {0.5f, 0.13f});
+    const panel_kit kit = menu_kit(e);
+    place_button(e, settings, {0.29f, 0.13f});
+    build_privacy_button(e, settings, {0.76f, 0.13f}, kit);
     button(e, "closeSettingsBtn", settings, {0.5f, 0.05f}, {400, 140}, "close", panel,
            [](core_panel& p) { p.openSettings(false); });
     settings.set_active(false);
@@ -757,6 +780,7 @@ void build_menu_scene(Engine& e) {
     auto& extra_score = label(e, "score", extra, {0.5f, 0.68f}, {600, 140}, "0%", 110);
     extra.set_active(false);
     winner.set_active(false);
+    build_share_panel(e, canvas_object, normal, kit);
 
     auto& share = cover(e, "_winnerPanel_andShare", canvas_object);
     image(share, {0, 0, 0, 0.75f});
@@ -840,6 +864,7 @@ void build_menu_scene(Engine& e) {
     panel._panelAlertNoVibrate = &no_vibration;
     panel._press = &tap;
     game.set_active(false);
+    attach_menu_views(e, camera, canvas_object);
 }
 
 int register_menu_scene(Engine& engine) { return engine.register_scene("menu", build_menu_scene); }

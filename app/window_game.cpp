@@ -153,6 +153,12 @@ bool window_game::submit_frame() {
     const long scene_loads = engine_.scene_loads();
     layer_->begin_frame();
     engine_.step();
+    // a level keeps the screen awake while it is played
+    if (const bool awake = engine_.device().sleep_timeout() == platform::SleepTimeout::never_sleep;
+        awake != screen_kept_awake_) {
+        awake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        screen_kept_awake_ = awake;
+    }
     if (auto* quality = engine_.find_system<platform::QualitySettings>())
         textures_->set_texture_limit(quality->master_texture_limit());
     // A scene opened at the end of this step has not had its first frame: its objects are not

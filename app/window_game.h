@@ -104,6 +104,7 @@ private:
 
     platform::Engine& engine_;
     window_options options_;
+    bool screen_kept_awake_ = false;  // the screen saver is off because the device asks it never to sleep
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<platform::GlTextureCache> textures_;
     std::unique_ptr<platform::SceneRenderer> renderer_;

@@ -57,6 +57,7 @@ void core_level::on_enable() {
 void core_level::remap_references(const platform::ObjectRemap& remap) {
     remap.remap(_player);
     remap.remap(_cam);
+    remap.remap(_jumpArc);
     remap.remap(_clonePlane);
     remap.remap(spawnEffect);
     remap.remap(winEffect);
@@ -275,6 +276,7 @@ void core_level::update() {
     if (!_FirstClick && _inGame && !_pause && _userTrans) {
         if (_userTrans->local_position().y < -4 && _inGame) {
             _onGround = false;
+            if (_cam) _cam->send_message("Rotate");  // the camera's shake
             if (hasExtraLife)
                 UseExtraLife();
             else

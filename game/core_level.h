@@ -19,6 +19,7 @@
 #include "game/level_clock.h"
 #include "game/staff.h"
 #include "game/state_check_point.h"
+#include "frontend/views/spline_move.h"
 #include "game/track_builder.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -53,6 +54,8 @@ public:
     std::shared_ptr<const platform::AudioClip> _clipLevel;  // the song; scene
     platform::Ref<platform::AudioSource> _player;           // added to this object on the first preparation
     platform::Ref<platform::GameObject> _cam;               // the camera object; scene
+    platform::Ref<SplineMove> _jumpArc;                     // the preview of the next jump; scene, may be absent
+    int _jumpArcTile = -1;                                  // the jump tile the preview shows; -1: none
     platform::Ref<platform::GameObject> _clonePlane;        // the template tile; scene
     platform::Ref<platform::GameObject> spawnEffect, winEffect;       // effect templates; scene
     platform::Ref<platform::GameObject> _parentClones;                // parent of tiles and markers; scene
@@ -129,6 +132,9 @@ public:
     platform::Routine _getState();        // tap action
     platform::Routine _getStateUpdate();  // lookahead four tiles ahead
     platform::Routine jump();
+    // The jump preview over tile `tile`'s gap (to tile + 2), and its end.
+    void show_jump_arc(int tile);
+    void hide_jump_arc();
 
     // What the last preparation's build reported (`building` until it got that far, also when the
     // note track could not be read).

@@ -102,7 +102,34 @@ platform::Routine core_level::jump() {
         set_height(y1 + (y0 - y1) * std::clamp(d > 0 ? t / d : 1.0f, 0.0f, 1.0f));
         co_await platform::next_frame();
     } while (t < d);
+    if (_userTrans && _jumpArc && _jumpArcTile >= 0) {
+        const Vec3 p = _userTrans->local_position();
+        if (nearest(p.x) + nearest(p.z) >= _jumpArcTile) hide_jump_arc();
+    }
     co_await platform::next_frame();
+}
+
+void core_level::show_jump_arc(int tile) {
+    auto* arc = _jumpArc.get();
+    const int count = static_cast<int>(_groundEffects.size());
+    if (!arc || tile < 0 || tile + 2 >= count || !_groundEffects[tile] || !_groundEffects[tile + 2]) return;
+    // from where the object stands on the jump tile to where it lands, two tiles on
+    auto stand = [](const platform::GameObject& t) {
+        const Vec3 c = t.transform().position();
+        return Vec3(c.x, -1, c.z);
+    };
+    const Vec3 from = stand(*_groundEffects[tile]);
+    arc->transform().set_position(from);
+    arc->startPos = from;
+    arc->ShowPreview();
+    arc->targetPos = stand(*_groundEffects[tile + 2]);
+    arc->targetLastPosition = Vec3(SplineMove::far_away);  // placed again even where it was last time
+    _jumpArcTile = tile;
+}
+
+void core_level::hide_jump_arc() {
+    if (_jumpArc) _jumpArc->HidePreview();
+    _jumpArcTile = -1;
 }
 
 platform::Routine core_level::_getStateUpdate() {
@@ -120,6 +147,7 @@ platform::Routine core_level::_getStateUpdate() {
             co_await win_sequence();
             break;
         case tile_code::jump:
+            show_jump_arc(target);
             // The tile after a jump tile falls away and leaves the gap to jump.
             if (target + 1 < count) {
                 auto* piece = piece_of(_groundEffects[target + 1].get());
@@ -163,6 +191,7 @@ platform::Routine core_level::assemble(int index) {
 }
 
 platform::Routine core_level::win_sequence() {
+    hide_jump_arc();
     _progressInt = 100;
     if (_textProgress) _textProgress->set_text("100%");
     if (auto* alert = AlertPanel::Instance()) {

@@ -17,6 +17,7 @@ void core_level::UseExtraLife() {
 }
 
 platform::Routine core_level::Restart() {
+    hide_jump_arc();
     _inGame = false;
     _onGround = false;
     _setPosCam = true;
@@ -55,6 +56,7 @@ platform::Routine core_level::Restart() {
 }
 
 platform::Routine core_level::_pitchDown() {
+    hide_jump_arc();
     _inGame = false;
     _onGround = false;
     _setPosCam = false;

@@ -1,5 +1,6 @@
 // mosaic-pictures: draws the game's pictures (carousel cards, buttons, icons, switches, the
-// end-of-run pictures, water and tile) into content/pictures/. The same program always writes the
+// end-of-run pictures, water and tile) into content/pictures/, or with --share-site the share files
+// of the development server (tools/server/site/share/). The same program always writes the
 // same bytes.
 #include <CLI/CLI.hpp>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tools/pictures/pictures.h"
+#include "tools/pictures/share.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Draws the game's pictures into a content folder"};
@@ -16,7 +18,18 @@ int main(int argc, char** argv) {
     cli.add_option("--out", out, "content folder to write into (pictures go to its pictures/)")
         ->capture_default_str();
     cli.add_option("--only", only, "draw only these pictures (repeatable), e.g. card_0");
+    std::string share_site;
+    cli.add_option("--share-site", share_site,
+                   "write the share files of every level folder into this folder instead "
+                   "(tools/server/site/share)");
     CLI11_PARSE(cli, argc, argv);
+    if (!share_site.empty()) {
+        std::string error;
+        const auto site = pictures::write_share_site(share_site, error);
+        std::printf("%d share files, %.2f MB in %s\n", site.files, site.bytes / 1e6, share_site.c_str());
+        if (!error.empty()) std::fprintf(stderr, "mosaic-pictures: %s\n", error.c_str());
+        return error.empty() ? 0 : 1;
+    }
 
     std::vector<pictures::PictureDef> defs;
     if (only.empty()) {

@@ -38,6 +38,8 @@ const std::vector<PictureDef>& catalogue() {
         {"slider_handle", 64, 64, draw_slider_handle, {}},
         {"water", 256, 256, draw_water, {}},
         {"tile", 128, 128, draw_tile, std::array<int, 4>{12, 12, 12, 12}},
+        {"share", 128, 128, draw_share, {}},
+        {"share_no_internet", 400, 250, draw_share_no_internet, {}},
     };
     return all;
 }

@@ -67,5 +67,7 @@ void draw_slider_track(Canvas&);
 void draw_slider_handle(Canvas&);
 void draw_water(Canvas&);
 void draw_tile(Canvas&);
+void draw_share(Canvas&);              // share.cpp
+void draw_share_no_internet(Canvas&);  // share.cpp
 
 }  // namespace pictures
