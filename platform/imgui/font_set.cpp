@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "platform/base/settings.h"
+
 namespace platform {
 
 static_assert(sizeof(ImWchar) == sizeof(std::uint16_t), "the atlas keeps 16-bit code points");
@@ -87,10 +89,14 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
     return out;
 }
 
-FontSet::FontSet(ImFontAtlas& atlas, FontFiles files) : atlas_(atlas), files_(std::move(files)) {
+bool heavy_font_atlas() { return settings::get_or("font_atlas", "") == "rgba32"; }
+
+FontSet::FontSet(ImFontAtlas& atlas, FontFiles files)
+    : atlas_(atlas), files_(std::move(files)), heavy_(heavy_font_atlas()) {
     regular_ok_ = readable(files_.regular);
     bold_ok_ = readable(files_.bold);
     cjk_ok_ = readable(files_.cjk);
+    cjk_merged_ = heavy_ && cjk_ok_;
 }
 
 FontSet::~FontSet() = default;
@@ -131,7 +137,7 @@ void FontSet::build() {
             }
     }
     // the atlas now holds what it draws with: the fonts' bytes go (each build reads them again)
-    atlas_.ClearInputData();
+    if (!heavy_) atlas_.ClearInputData();
     ++builds_;
 }
 

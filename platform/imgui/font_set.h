@@ -8,6 +8,10 @@
 // merged in once a text needs a code point DejaVu lacks. The atlas keeps no font files once built:
 // each build reads them again.
 //
+// The setting "font_atlas" = "rgba32" (MR_FONT_ATLAS) keeps the earlier, heavier way for comparing
+// memory: WenQuanYi always merged, the fonts' bytes kept in the atlas, and the window's atlas on
+// the card and in memory as RGBA.
+//
 // Two sizes: a small one for the debug menus and the console, a large one for the game's widgets
 // (36 to 120 canvas units), drawn scaled with ImDrawList::AddText so large texts stay sharp.
 #include <cstdint>
@@ -33,6 +37,9 @@ struct FontFiles {
 
 // Decodes UTF-8 into code points; a malformed byte becomes U+FFFD and decoding goes on.
 std::vector<char32_t> decode_utf8(std::string_view text);
+
+// Whether the setting "font_atlas" asks for the earlier way ("rgba32").
+bool heavy_font_atlas();
 
 class FontSet {
 public:
@@ -76,6 +83,7 @@ private:
     bool regular_ok_ = false;
     bool bold_ok_ = false;
     bool cjk_ok_ = false;
+    bool heavy_ = false;       // the earlier way (heavy_font_atlas())
     bool cjk_merged_ = false;  // WenQuanYi joins the faces from the next build on
     bool cjk_wanted_ = false;  // a text asked for a code point in the ranges that DejaVu lacks
     bool built_ = false;

@@ -13,6 +13,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/imgui/font_set.h"
 #include "platform/imgui/imgui_gui_backend.h"
 #include "platform/imgui/widget_painter.h"
 #include "platform/ui/event_system.h"
@@ -92,9 +93,13 @@ ImGuiLayer::~ImGuiLayer() {
 
 void ImGuiLayer::upload_fonts() {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const bool heavy = heavy_font_atlas();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    if (heavy)
+        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    else
+        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
     GLint last_texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
     if (!font_texture_) glGenTextures(1, &font_texture_);
@@ -103,13 +108,17 @@ void ImGuiLayer::upload_fonts() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    // coverage reads as white with that alpha, as the back end's RGBA atlas did
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    if (heavy) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        // coverage reads as white with that alpha, as an RGBA atlas does
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
     atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
-    atlas.ClearTexData();  // the card has it; the glyphs' places stay in the atlas
+    if (!heavy) atlas.ClearTexData();  // the card has it; the glyphs' places stay in the atlas
 }
 
 FontSet& ImGuiLayer::fonts() { return *fonts_; }
