@@ -1,11 +1,12 @@
 // Resident memory of the game, each figure taken from a process of its own (the game program built
 // beside this one, app/mosaic-realm), so one way's pages never count for the other:
 //
-// BM_ResidentMemory/lean:1   the font atlas as the game keeps it: on the card at one byte a pixel,
-//                            no copy in memory, no font files kept, WenQuanYi only when a text
-//                            needs it;
-//                  /lean:0   the earlier way (MR_FONT_ATLAS=rgba32): RGBA atlas in memory and on
-//                            the card, WenQuanYi always merged, the fonts' bytes kept.
+// BM_ResidentMemory/lean:1   as the game runs: the font atlas on the card at one byte a pixel, no
+//                            copy in memory, no font files kept, WenQuanYi only when a text needs
+//                            it; pictures' decoded pixels let go once on the card;
+//                  /lean:0   the earlier way (MR_FONT_ATLAS=rgba32, MR_TEXTURE_COPIES=keep): RGBA
+//                            atlas in memory and on the card, WenQuanYi always merged, the fonts'
+//                            bytes kept, every picture's pixels kept.
 //   /window:1 /level:0   the window on the virtual display (mock host), sampled 5 s after the start,
 //                        on the menu;
 //   /window:1 /level:1   the window playing Japan with the bot, sampled 6 s after the start;
@@ -118,11 +119,16 @@ void BM_ResidentMemory(benchmark::State& state) {
         std::vector<std::string> env_text;
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
-            if (v.rfind("MR_FONT_ATLAS=", 0) != 0 && v.rfind("MR_DATA_DIR=", 0) != 0) env_text.push_back(v);
+            if (v.rfind("MR_FONT_ATLAS=", 0) != 0 && v.rfind("MR_TEXTURE_COPIES=", 0) != 0 &&
+                v.rfind("MR_DATA_DIR=", 0) != 0)
+                env_text.push_back(v);
         }
         env_text.push_back("MR_DATA_DIR=" + (folder / "data").string());
         env_text.push_back("SDL_AUDIODRIVER=dummy");
-        if (!lean) env_text.push_back("MR_FONT_ATLAS=rgba32");
+        if (!lean) {
+            env_text.push_back("MR_FONT_ATLAS=rgba32");
+            env_text.push_back("MR_TEXTURE_COPIES=keep");
+        }
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

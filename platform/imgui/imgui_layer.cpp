@@ -7,6 +7,8 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <malloc.h>
+
 #include <cfloat>
 #include <cstdint>
 #include <stdexcept>
@@ -118,7 +120,10 @@ void ImGuiLayer::upload_fonts() {
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
     atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
-    if (!heavy) atlas.ClearTexData();  // the card has it; the glyphs' places stay in the atlas
+    if (!heavy) {
+        atlas.ClearTexData();  // the card has it; the glyphs' places stay in the atlas
+        ::malloc_trim(0);      // the atlas's pixels and the fonts' bytes were large blocks
+    }
 }
 
 FontSet& ImGuiLayer::fonts() { return *fonts_; }
