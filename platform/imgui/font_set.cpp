@@ -3,7 +3,8 @@
 #include <imgui.h>
 
 #include <fstream>
-#include <iterator>
+
+#include "platform/base/settings.h"
 
 namespace platform {
 
@@ -27,10 +28,28 @@ bool in_base(char32_t c) {
     return false;
 }
 
-std::vector<unsigned char> read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The bytes of `file` in a buffer of ImGui's allocator, which the atlas owns and frees; null (and
+// `size` 0) when it cannot be read or is empty.
+void* read_file(const std::filesystem::path& file, int& size) {
+    size = 0;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return nullptr;
+    const auto end = in.tellg();
+    if (end <= 0 || end > std::streamoff(1) << 30) return nullptr;
+    void* data = IM_ALLOC(static_cast<std::size_t>(end));
+    in.seekg(0);
+    if (!in.read(static_cast<char*>(data), end)) {
+        IM_FREE(data);
+        return nullptr;
+    }
+    size = static_cast<int>(end);
+    return data;
+}
+
+bool readable(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return !error && size > 0 && std::ifstream(file, std::ios::binary).good();
 }
 
 }  // namespace
@@ -70,18 +89,14 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
     return out;
 }
 
-struct FontSet::Data {
-    std::vector<unsigned char> regular, bold, cjk;
-};
+bool heavy_font_atlas() { return settings::get_or("font_atlas", "") == "rgba32"; }
 
 FontSet::FontSet(ImFontAtlas& atlas, FontFiles files)
-    : atlas_(atlas), files_(std::move(files)), data_(std::make_unique<Data>()) {
-    data_->regular = read_file(files_.regular);
-    data_->bold = read_file(files_.bold);
-    data_->cjk = read_file(files_.cjk);
-    regular_ok_ = !data_->regular.empty();
-    bold_ok_ = !data_->bold.empty();
-    cjk_ok_ = !data_->cjk.empty();
+    : atlas_(atlas), files_(std::move(files)), heavy_(heavy_font_atlas()) {
+    regular_ok_ = readable(files_.regular);
+    bold_ok_ = readable(files_.bold);
+    cjk_ok_ = readable(files_.cjk);
+    cjk_merged_ = heavy_ && cjk_ok_;
 }
 
 FontSet::~FontSet() = default;
@@ -89,7 +104,12 @@ FontSet::~FontSet() = default;
 void FontSet::request(std::string_view text) {
     for (char32_t c : decode_utf8(text)) {
         // the atlas keeps 16-bit code points: the rest shows as the fallback glyph
-        if (c < 0x20 || c > 0xFFFF || in_base(c) || extra_.count(c)) continue;
+        if (c < 0x20 || c > 0xFFFF) continue;
+        if (in_base(c) || extra_.count(c)) {
+            // in the ranges, but not in DejaVu: WenQuanYi may have it
+            if (built_ && cjk_ok_ && !cjk_merged_ && !has_glyph(c)) cjk_wanted_ = true;
+            continue;
+        }
         pending_.insert(c);
     }
 }
@@ -103,6 +123,25 @@ bool FontSet::rebuild_if_needed() {
 void FontSet::build() {
     extra_.insert(pending_.begin(), pending_.end());
     pending_.clear();
+    // WenQuanYi (5 MB of font, copied into the atlas once for each face it is merged into) only
+    // joins once a text asks for a code point DejaVu lacks; from then on it stays.
+    if (cjk_wanted_) cjk_merged_ = true;
+    cjk_wanted_ = false;
+    build_atlas();
+    if (!cjk_merged_ && cjk_ok_) {
+        for (char32_t c : extra_)
+            if (!has_glyph(c)) {
+                cjk_merged_ = true;
+                build_atlas();
+                break;
+            }
+    }
+    // the atlas now holds what it draws with: the fonts' bytes go (each build reads them again)
+    if (!heavy_) atlas_.ClearInputData();
+    ++builds_;
+}
+
+void FontSet::build_atlas() {
 
     ranges_.clear();
     for (auto [lo, hi] : base_ranges) {
@@ -120,35 +159,36 @@ void FontSet::build() {
     const auto* ranges = reinterpret_cast<const ImWchar*>(ranges_.data());
 
     atlas_.Clear();
-    auto add = [&](std::vector<unsigned char>& data, float size, bool merge, int oversample) -> ImFont* {
+    // null when the file cannot be read (any longer)
+    auto add = [&](const std::filesystem::path& file, float size, bool merge, int oversample) -> ImFont* {
+        int bytes = 0;
+        void* data = read_file(file, bytes);
+        if (!data) return nullptr;
         ImFontConfig config;
-        config.FontDataOwnedByAtlas = false;  // kept here, read once
+        config.FontDataOwnedByAtlas = true;  // the atlas frees it
         config.MergeMode = merge;
         config.OversampleH = oversample;
         config.OversampleV = 1;
         config.PixelSnapH = oversample == 1;
-        return atlas_.AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size, &config, ranges);
+        return atlas_.AddFontFromMemoryTTF(data, bytes, size, &config, ranges);
     };
     // Each face gets WenQuanYi merged in; the atlas skips glyphs an earlier face already has, so
     // DejaVu draws what it covers and WenQuanYi the rest.
-    auto face = [&](std::vector<unsigned char>& main, bool main_ok, float size, int oversample) -> ImFont* {
-        ImFont* font = nullptr;
-        if (main_ok) {
-            font = add(main, size, false, oversample);
-        } else {
+    auto face = [&](const std::filesystem::path& main, bool main_ok, float size, int oversample) -> ImFont* {
+        ImFont* font = main_ok ? add(main, size, false, oversample) : nullptr;
+        if (!font) {
             ImFontConfig config;
             config.SizePixels = size;
             font = atlas_.AddFontDefault(&config);
         }
-        if (cjk_ok_) add(data_->cjk, size, true, oversample);
+        if (cjk_merged_) add(files_.cjk, size, true, oversample);
         return font;
     };
-    small_ = face(data_->regular, regular_ok_, small_size, 2);
-    large_ = face(data_->regular, regular_ok_, large_size, 1);
-    large_bold_ = bold_ok_ ? face(data_->bold, true, large_size, 1) : large_;
+    small_ = face(files_.regular, regular_ok_, small_size, 2);
+    large_ = face(files_.regular, regular_ok_, large_size, 1);
+    large_bold_ = bold_ok_ ? face(files_.bold, true, large_size, 1) : large_;
     atlas_.Build();
     built_ = true;
-    ++builds_;
 }
 
 ImFont* FontSet::large(FontStyle style) const {

@@ -4,6 +4,13 @@
 // and general punctuation are always in the atlas; other code points are added on demand: every
 // text drawn is scanned (`request`), the missing code points are collected, and the atlas is built
 // again before the next frame (`rebuild_if_needed`), since a built ImGui atlas cannot take glyphs.
+// WenQuanYi is large (5 MB of font, and the atlas copies it for each face it joins), so it is only
+// merged in once a text needs a code point DejaVu lacks. The atlas keeps no font files once built:
+// each build reads them again.
+//
+// The setting "font_atlas" = "rgba32" (MR_FONT_ATLAS) keeps the earlier, heavier way for comparing
+// memory: WenQuanYi always merged, the fonts' bytes kept in the atlas, and the window's atlas on
+// the card and in memory as RGBA.
 //
 // Two sizes: a small one for the debug menus and the console, a large one for the game's widgets
 // (36 to 120 canvas units), drawn scaled with ImDrawList::AddText so large texts stay sharp.
@@ -31,6 +38,9 @@ struct FontFiles {
 // Decodes UTF-8 into code points; a malformed byte becomes U+FFFD and decoding goes on.
 std::vector<char32_t> decode_utf8(std::string_view text);
 
+// Whether the setting "font_atlas" asks for the earlier way ("rgba32").
+bool heavy_font_atlas();
+
 class FontSet {
 public:
     static constexpr float small_size = 16;  // pixels: debug menus, the console
@@ -46,7 +56,7 @@ public:
     // Notes the code points of `text` that the atlas lacks; they are added by the next rebuild.
     void request(std::string_view text);
     // True when code points wait to be added (or nothing was built yet).
-    bool needs_rebuild() const { return !built_ || !pending_.empty(); }
+    bool needs_rebuild() const { return !built_ || !pending_.empty() || cjk_wanted_; }
     // Builds the atlas again with the pending code points; true when it did. The caller uploads the
     // atlas's texture again.
     bool rebuild_if_needed();
@@ -61,18 +71,21 @@ public:
     ImFont* large(FontStyle style = FontStyle::normal) const;
     ImFont* small() const { return small_; }
     bool has_cjk_file() const { return cjk_ok_; }
+    // Whether WenQuanYi is in the atlas: only once a text needed a code point DejaVu lacks.
+    bool has_cjk_merged() const { return cjk_merged_; }
 
 private:
     void build();
-
-    struct Data;  // the font files' bytes, which the atlas reads from at every build
+    void build_atlas();
 
     ImFontAtlas& atlas_;
     FontFiles files_;
-    std::unique_ptr<Data> data_;
     bool regular_ok_ = false;
     bool bold_ok_ = false;
     bool cjk_ok_ = false;
+    bool heavy_ = false;       // the earlier way (heavy_font_atlas())
+    bool cjk_merged_ = false;  // WenQuanYi joins the faces from the next build on
+    bool cjk_wanted_ = false;  // a text asked for a code point in the ranges that DejaVu lacks
     bool built_ = false;
     std::set<char32_t> extra_;           // code points added on demand, in the atlas
     std::set<char32_t> pending_;         // asked for since the last build

@@ -1,15 +1,21 @@
 #include "platform/imgui/imgui_layer.h"
 
 #include <SDL2/SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL2/SDL_opengl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <malloc.h>
+
 #include <cfloat>
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/imgui/font_set.h"
 #include "platform/imgui/imgui_gui_backend.h"
 #include "platform/imgui/widget_painter.h"
 #include "platform/resources/resources.h"
@@ -63,6 +69,18 @@ ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures) : window_(windo
     window_.make_current();
     ImGui_ImplSDL2_InitForOpenGL(window_.sdl_window(), window_.gl_context());
     ImGui_ImplOpenGL3_Init("#version 330 core");
+    // The back end makes its font texture as RGBA, four bytes a pixel of an atlas that is white
+    // everywhere: it makes it here from a small stand-in atlas, and ours goes to the card as one
+    // byte a pixel (upload_fonts).
+    {
+        ImFontAtlas stand_in;
+        ImFontAtlas* ours = io.Fonts;
+        io.Fonts = &stand_in;
+        ImGui_ImplOpenGL3_CreateDeviceObjects();
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        io.Fonts = ours;
+    }
+    upload_fonts();
     gui_ = std::make_unique<ImGuiGuiBackend>(*fonts_, textures_);
     painter_ = std::make_unique<WidgetPainter>(*fonts_, textures_);
 }
@@ -70,9 +88,43 @@ ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures) : window_(windo
 ImGuiLayer::~ImGuiLayer() {
     ImGui::SetCurrentContext(context_);
     if (in_frame_) ImGui::EndFrame();
+    if (font_texture_) glDeleteTextures(1, &font_texture_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(context_);
+}
+
+void ImGuiLayer::upload_fonts() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const bool heavy = heavy_font_atlas();
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    if (heavy)
+        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    else
+        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    GLint last_texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+    if (!font_texture_) glGenTextures(1, &font_texture_);
+    glBindTexture(GL_TEXTURE_2D, font_texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (heavy) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        // coverage reads as white with that alpha, as an RGBA atlas does
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(last_texture));
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(font_texture_)));
+    if (!heavy) {
+        atlas.ClearTexData();  // the card has it; the glyphs' places stay in the atlas
+        ::malloc_trim(0);      // the atlas's pixels and the fonts' bytes were large blocks
+    }
 }
 
 FontSet& ImGuiLayer::fonts() { return *fonts_; }
@@ -145,12 +197,8 @@ bool ImGuiLayer::process_event(const SDL_Event& event) {
 void ImGuiLayer::begin_frame() {
     if (in_frame_) throw std::logic_error("ImGuiLayer::begin_frame: the previous frame was not ended");
     ImGui::SetCurrentContext(context_);
-    if (fonts_->rebuild_if_needed() && backends_ready_) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    if (fonts_->rebuild_if_needed()) upload_fonts();
     ImGui_ImplOpenGL3_NewFrame();
-    backends_ready_ = true;
     ImGui_ImplSDL2_NewFrame();
 
     // Everything is laid out in the window's screen pixels, the unit of Gui's rectangles and of the

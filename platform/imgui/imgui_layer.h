@@ -69,6 +69,8 @@ public:
 
 private:
     void close_frame(bool render);
+    // Puts the font atlas on the card (one byte a pixel) and frees the atlas's own copy.
+    void upload_fonts();
     // SDL's event coordinates are window points; everything here is in the window's screen pixels.
     void take_pointer(int x, int y);
 
@@ -79,7 +81,7 @@ private:
     std::unique_ptr<ImGuiGuiBackend> gui_;
     std::unique_ptr<WidgetPainter> painter_;
     bool in_frame_ = false;
-    bool backends_ready_ = false;  // the OpenGL back end has made its font texture
+    unsigned int font_texture_ = 0;  // the atlas on the card
     // The pointer as the events told it (SDL's polled mouse state misses injected events).
     bool pointer_known_ = false;
     float pointer_x_ = 0, pointer_y_ = 0;  // screen pixels (Window::screen_width) from the top-left

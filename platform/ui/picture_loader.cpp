@@ -65,6 +65,17 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
     texture->pixels.assign(pixels, pixels + bytes);
     stbi_image_free(pixels);
     texture->revision = 1;
+    texture->reload = [path, width = texture->width, height = texture->height]() -> std::vector<std::uint8_t> {
+        int w = 0, h = 0, c = 0;
+        stbi_uc* again = stbi_load(path.c_str(), &w, &h, &c, 4);
+        std::vector<std::uint8_t> out;
+        if (again && w == width && h == height)
+            out.assign(again, again + static_cast<std::size_t>(w) * h * 4);
+        else
+            Log::instance().error("picture file " + path + " cannot be decoded again; drawn blank");
+        stbi_image_free(again);
+        return out;
+    };
     return texture;
 }
 

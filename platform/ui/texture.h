@@ -3,6 +3,7 @@
 // here decodes files or talks to the graphics card; the window's renderer uploads `pixels` and
 // uploads again when `revision` moves (a video frame, a picture drawn by code).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct Texture {
     // Smaller copies for drawing it small; off for pictures rewritten every frame (a video's),
     // which are drawn near their own size and would pay for the copies on every upload.
     bool mipmaps = true;
+    // Decodes the pixels again (empty when that fails). Set on textures decoded from a file, whose
+    // `pixels` the window's texture cache lets go once they are on the card and asks for again
+    // only to upload once more (another window, a new texture limit); unset, `pixels` are the only
+    // copy and stay.
+    std::function<std::vector<std::uint8_t>()> reload;
 
     bool has_pixels() const {
         return !pixels.empty() &&

@@ -3,11 +3,15 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL2/SDL_opengl.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+
+#include "platform/base/settings.h"
 
 namespace platform {
 
-GlTextureCache::GlTextureCache() {
+GlTextureCache::GlTextureCache() : keep_copies_(settings::get_or("texture_copies", "") == "keep") {
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     const std::uint8_t pixel[4] = {255, 255, 255, 255};
@@ -22,7 +26,7 @@ GlTextureCache::~GlTextureCache() {
 }
 
 unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) {
-    if (!texture || !texture->has_pixels()) return white_;
+    if (!texture || !(texture->has_pixels() || texture->reload)) return white_;
     auto it = entries_.find(texture.get());
     // an entry whose texture died may have left its address to a new one: start over then
     if (it != entries_.end() && it->second.source.lock() != texture) {
@@ -44,10 +48,21 @@ unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) 
 
 void GlTextureCache::set_texture_limit(int limit) { limit_ = std::max(limit, 0); }
 
-void GlTextureCache::upload(Entry& e, const Texture& full) {
-    const Texture* shown = &full;
+void GlTextureCache::upload(Entry& e, const Texture& source) {
+    // pixels let go after an earlier upload are decoded again for this one, and go again after it
+    Texture reloaded;
+    const Texture* full = &source;
+    if (!source.has_pixels()) {
+        reloaded = source;
+        reloaded.pixels = source.reload();
+        full = &reloaded;
+    }
+    e.revision = source.revision;
+    e.limit = limit_;
+    if (!full->has_pixels()) return;  // the file went bad: the card keeps what it had (or nothing)
+    const Texture* shown = full;
     if (limit_ > 0) {
-        shrunk_ = shrink_texture(full, limit_);
+        shrunk_ = shrink_texture(*full, limit_);
         shown = &shrunk_;
     }
     const Texture& t = *shown;
@@ -85,9 +100,14 @@ void GlTextureCache::upload(Entry& e, const Texture& full) {
     e.height = t.height;
     e.format = t.format;
     e.mipmaps = t.mipmaps;
-    e.revision = full.revision;
-    e.limit = limit_;
     ++uploads_;
+    if (shown == &shrunk_) shrunk_.pixels = {};
+    // The card holds it now; what can be decoded again is not kept twice. The texture was made
+    // mutable by its loader and is only shared as const.
+    if (!keep_copies_ && source.reload && source.has_pixels()) {
+        released_ += source.pixels.size();
+        const_cast<Texture&>(source).pixels = {};
+    }
 }
 
 Texture shrink_texture(const Texture& t, int limit) {
@@ -127,6 +147,11 @@ Texture shrink_texture(const Texture& t, int limit) {
 }
 
 void GlTextureCache::collect() {
+    // Large pixel blocks let go in the heap's middle stay the process's until the heap is trimmed.
+    if (released_ >= (std::size_t(1) << 20)) {
+        ::malloc_trim(0);
+        released_ = 0;
+    }
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.source.expired()) {
             glDeleteTextures(1, &it->second.name);

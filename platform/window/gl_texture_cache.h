@@ -7,6 +7,10 @@
 // written into the storage the card already has. Needs the window's context current; main thread
 // only.
 //
+// A texture that can decode its pixels again (Texture::reload, pictures from files) has its `pixels`
+// let go once they are on the card; they are decoded again only for another upload. The setting
+// "texture_copies" = "keep" (MR_TEXTURE_COPIES) keeps them, as before, for comparing memory.
+//
 // The texture limit N (the engine's master texture limit) uploads every texture at 1/2^N of its
 // size each way, box-filtered; changing it uploads every texture again the next time it is drawn.
 #include <cstdint>
@@ -33,7 +37,8 @@ public:
     void set_texture_limit(int limit);
     int texture_limit() const { return limit_; }
 
-    // Frees the copies of textures that no longer exist.
+    // Frees the copies of textures that no longer exist, and gives the heap back to the system after
+    // pixels were let go.
     void collect();
     std::size_t size() const { return entries_.size(); }  // textures on the card, the white one aside
     std::uint64_t uploads() const { return uploads_; }    // uploads so far (first ones and revisions)
@@ -57,6 +62,8 @@ private:
     std::uint64_t uploads_ = 0;
     int limit_ = 0;
     Texture shrunk_;  // scratch for uploads under a limit
+    std::size_t released_ = 0;  // bytes of pixels let go since the heap was last trimmed
+    bool keep_copies_ = false;  // "texture_copies" = "keep": pixels that could be decoded again stay
 };
 
 // `texture` at 1/2^limit of its size each way (at least 1 × 1), each pixel the mean of the block it

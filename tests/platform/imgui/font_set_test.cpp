@@ -39,6 +39,7 @@ TEST_F(FontSetTest, LatinAndCyrillicAreThereFromTheFirstBuildAndCjkComesOnDemand
     ASSERT_TRUE(fonts.rebuild_if_needed());
     EXPECT_TRUE(fonts.covers("Victory! Победа — Café Straße"));
     EXPECT_FALSE(fonts.covers("胜利"));
+    EXPECT_FALSE(fonts.has_cjk_merged());  // nothing asked for it yet
     EXPECT_FALSE(fonts.rebuild_if_needed());
 
     fonts.request("Победа");  // already in the atlas: nothing to do
@@ -49,6 +50,7 @@ TEST_F(FontSetTest, LatinAndCyrillicAreThereFromTheFirstBuildAndCjkComesOnDemand
     EXPECT_EQ(fonts.builds(), 2u);
     EXPECT_EQ(fonts.extra_code_points(), 5u);  // 利 twice
     EXPECT_TRUE(fonts.covers("胜利 勝利 승리"));
+    EXPECT_TRUE(fonts.has_cjk_merged());
     EXPECT_TRUE(fonts.covers("Победа"));  // the base ranges survive a rebuild
     // the bold face has them too, merged the same way
     EXPECT_NE(fonts.large(platform::FontStyle::bold), fonts.large());

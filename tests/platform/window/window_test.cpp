@@ -192,6 +192,55 @@ TEST_F(WindowTest, ARevisionOfTheSameSizeRewritesThePixelsInPlace) {
     EXPECT_EQ(cache.uploads(), 3u);
 }
 
+// A texture that can decode itself again keeps no pixels once on the card; another cache (another
+// window's) and a new texture limit decode them again for their upload, and let them go after it.
+TEST_F(WindowTest, PixelsThatCanBeDecodedAgainGoOnceOnTheCard) {
+    auto opened = Window::open();
+    ASSERT_TRUE(opened.window) << opened.error;
+    auto t = std::make_shared<platform::Texture>();
+    t->width = t->height = 4;
+    t->pixels.assign(64, 120);
+    int reloads = 0;
+    t->reload = [&reloads] {
+        ++reloads;
+        return std::vector<std::uint8_t>(64, 120);
+    };
+    auto texel = [](unsigned name) {
+        std::vector<std::uint8_t> back(64);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        return back[0];
+    };
+    platform::GlTextureCache cache;
+    const unsigned name = cache.get(t);
+    EXPECT_TRUE(t->pixels.empty());
+    EXPECT_EQ(texel(name), 120);
+    EXPECT_EQ(cache.get(t), name);  // drawn again: nothing decoded
+    EXPECT_EQ(reloads, 0);
+    {
+        platform::GlTextureCache other;
+        const unsigned again = other.get(t);
+        EXPECT_NE(again, other.white());
+        EXPECT_EQ(texel(again), 120);
+        EXPECT_EQ(reloads, 1);
+    }
+    cache.set_texture_limit(1);
+    EXPECT_EQ(uploaded_size(cache.get(t)), std::make_pair(2, 2));
+    EXPECT_EQ(reloads, 2);
+    EXPECT_TRUE(t->pixels.empty());
+
+    // a decode that fails keeps what the card had, and is not tried again every frame
+    t->reload = [&reloads] {
+        ++reloads;
+        return std::vector<std::uint8_t>{};
+    };
+    cache.set_texture_limit(0);
+    cache.get(t);
+    cache.get(t);
+    EXPECT_EQ(reloads, 3);
+}
+
 // Each pixel is the mean of its block; colours count by their alpha, so a clear neighbour does
 // not darken an edge; a side never shrinks below one pixel.
 TEST(ShrinkTexture, BoxMeansWeightedByAlpha) {
