@@ -258,7 +258,13 @@ struct PreferenceStore::Impl {
         if (slot != delete_every) bind_text(s, 1, key);
         bind(s);
         if (sqlite3_step(s) == SQLITE_DONE) return {SQLITE_DONE, {}};
-        return {sqlite3_extended_errcode(db.get()), sqlite3_errmsg(db.get())};
+        const int code = sqlite3_extended_errcode(db.get());
+        std::string message = sqlite3_errmsg(db.get());
+        // "disk I/O error" alone does not say why
+        if (const int primary = code & 0xff; (primary == SQLITE_IOERR || primary == SQLITE_FULL) &&
+                                             sqlite3_system_errno(db.get()) != 0)
+            message += std::string(": ") + std::strerror(sqlite3_system_errno(db.get()));
+        return {code, message};
     }
 
     template <class Bind>

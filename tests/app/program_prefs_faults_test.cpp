@@ -1,5 +1,5 @@
 // The real program playing a level headless while its preference store is faulty (a corrupted
-// file, a data folder it cannot write, a disk that is full): one clear log line, the level is
+// file, a data folder it cannot write, a disk that fills up during play): one clear log line, the level is
 // played to its end as usual, and nothing that was stored before is lost.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -130,16 +130,18 @@ TEST_F(ProgramPrefsFaults, AReadOnlyDataFolderLeavesTheStoreUntouchedAndTheLevel
     EXPECT_EQ(read(prefs()), before);
 }
 
-TEST_F(ProgramPrefsFaults, AFullDiskKeepsWhatWasStoredAndTheLevelPlaysInMemory) {
+TEST_F(ProgramPrefsFaults, ADiskThatFillsDuringPlayKeepsWhatWasStoredAndTheLevelPlaysInMemory) {
     earlier_run();
     const Ran ran = play([] {
         ::signal(SIGXFSZ, SIG_IGN);  // kept across exec: writes past the limit fail with EFBIG
-        const rlimit none{4096, 4096};  // no file may grow past one page: the log of the store cannot
-        return ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+        // room to open the store and its index, not for the run's changes in its log
+        const rlimit room{64 * 1024, 64 * 1024};
+        return ::setrlimit(RLIMIT_FSIZE, &room) == 0;
     });
     EXPECT_EQ(ran.status, 0) << ran.out;
     EXPECT_THAT(ran.out, HasSubstr("Spring: won, 100%"));
-    EXPECT_THAT(ran.out, HasSubstr("changes will not persist after this session"));
+    EXPECT_THAT(ran.out, HasSubstr("Preferences: cannot store \"best_spring\" in " + prefs().string() + ": disk I/O error; working in "
+                                   "memory, changes will not persist after this session"));
     platform::PreferenceStore s;
     EXPECT_EQ(s.open(prefs()), "");
     EXPECT_EQ(s.get_int("best_japan", -1), 42);

@@ -50,12 +50,13 @@ TEST_F(NetworkFaultTest, TheTimeServiceTakesNoAnswerFromAnyFaultAndEndsWithinIts
         m.timeoutMs = 1500;
         const DateTime device = m.currentDateTime;
         const auto begin = std::chrono::steady_clock::now();
-        ASSERT_TRUE(pump_until([] { return line_starting("[Webrequest]") != "none"; }, 3));
+        // a transport error, or a page that came (half of it, under a wrong length) and is no answer
+        const auto refused = [] {
+            return line_starting("[Webrequest] error") != "none" ||
+                   line_starting("[Webrequest] the answer holds no date and time") != "none";
+        };
+        ASSERT_TRUE(pump_until(refused, 3)) << line_starting("[Webrequest]");
         EXPECT_LT(seconds_since(begin), 2.5);
-        const std::string line = line_starting("[Webrequest]");
-        EXPECT_TRUE(line.rfind("[Webrequest] error", 0) == 0 ||
-                    line.rfind("[Webrequest] the answer holds no date and time", 0) == 0)
-            << line;
         engine.step();
         EXPECT_FALSE(DateTimeUTCRequestManager::IsLoadedConfig);
         EXPECT_EQ(told, 0);
