@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/net/web_request.h"
+#include "support/loopback_http.h"
 
 namespace platform::testing {
 
@@ -78,7 +79,7 @@ inline const char* fault_name(NetFault f) {
 struct ProxyRequest {
     std::string method;
     std::string target;  // path and query
-    std::vector<std::pair<std::string, std::string>> headers;
+    HttpHeaders headers;
     std::string body;
 };
 struct ProxyAnswer {
@@ -119,20 +120,7 @@ public:
     }
 
     FaultProxy(Upstream upstream, NetFault fault) : upstream_(std::move(upstream)), fault_(fault) {
-        listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (listen_fd_ < 0) throw std::runtime_error("fault proxy: no socket");
-        const int yes = 1;
-        ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            ::close(listen_fd_);
-            throw std::runtime_error("fault proxy: cannot bind 127.0.0.1");
-        }
-        port_ = ntohs(addr.sin_port);
+        listen_fd_ = bind_loopback(port_, false);
         if (fault_ == NetFault::refused) {
             // the port was free a moment ago and nothing listens on it now
             ::close(listen_fd_);
@@ -250,38 +238,14 @@ private:
         }
     }
 
-    static std::string header_of(const ProxyRequest& r, std::string_view name) {
-        for (const auto& [n, v] : r.headers)
-            if (std::equal(n.begin(), n.end(), name.begin(), name.end(),
-                           [](char a, char b) { return ::tolower(a) == ::tolower(b); }))
-                return v;
-        return {};
-    }
-
     bool read_request(Channel& c, ProxyRequest& request) {
         std::string data;
         std::size_t head_end;
         while ((head_end = data.find("\r\n\r\n")) == std::string::npos)
             if (!c.receive(data)) return false;
-        std::string_view head(data.data(), head_end);
-        auto line_end = head.find("\r\n");
-        const std::string_view first = head.substr(0, line_end);
-        const auto sp1 = first.find(' ');
-        const auto sp2 = first.find(' ', sp1 + 1);
-        request.method = std::string(first.substr(0, sp1));
-        request.target = std::string(first.substr(sp1 + 1, sp2 - sp1 - 1));
-        while (line_end != std::string_view::npos) {
-            const auto start = line_end + 2;
-            line_end = head.find("\r\n", start);
-            const std::string_view line = head.substr(start, line_end == head.npos ? head.npos : line_end - start);
-            const auto colon = line.find(':');
-            if (colon == line.npos) continue;
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-            request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-        }
-        if (header_of(request, "Expect") == "100-continue") c.send("HTTP/1.1 100 Continue\r\n\r\n");
-        const std::size_t length = std::strtoul(header_of(request, "Content-Length").c_str(), nullptr, 10);
+        parse_http_head(std::string_view(data.data(), head_end), request.method, request.target, request.headers);
+        if (header_value(request.headers, "Expect") == "100-continue") c.send("HTTP/1.1 100 Continue\r\n\r\n");
+        const std::size_t length = std::strtoul(header_value(request.headers, "Content-Length").c_str(), nullptr, 10);
         request.body = data.substr(head_end + 4);
         while (request.body.size() < length)
             if (!c.receive(request.body)) return false;
