@@ -261,8 +261,8 @@ struct PreferenceStore::Impl {
         const int code = sqlite3_extended_errcode(db.get());
         std::string message = sqlite3_errmsg(db.get());
         // "disk I/O error" alone does not say why
-        if (const int primary = code & 0xff; (primary == SQLITE_IOERR || primary == SQLITE_FULL) &&
-                                             sqlite3_system_errno(db.get()) != 0)
+        if (const int primary = code & 0xff;
+            (primary == SQLITE_IOERR || primary == SQLITE_FULL) && sqlite3_system_errno(db.get()) != 0)
             message += std::string(": ") + std::strerror(sqlite3_system_errno(db.get()));
         return {code, message};
     }
@@ -277,17 +277,19 @@ struct PreferenceStore::Impl {
         auto [code, message] = step(slot, key, bind);
         if (code == SQLITE_DONE) return true;
         const std::string what = slot == delete_one || slot == delete_every ? "delete" : "store";
-        std::string line = "Preferences: cannot " + what + " \"" + std::string(key) + "\" in " + path.string() +
-                           ": " + message;
+        std::string line = "Preferences: cannot " + what + " \"" + std::string(key) + "\" in " +
+                           path.string() + ": " + message;
         // The file stopped taking changes (a full disk, an I/O error, a file made read-only): what
         // it holds is every change committed so far, so the session goes on in memory from there,
         // this change included, rather than losing each change from now on.
         const int primary = code & 0xff;
-        if (!persistent || (primary != SQLITE_FULL && primary != SQLITE_IOERR && primary != SQLITE_READONLY)) {
+        if (!persistent ||
+            (primary != SQLITE_FULL && primary != SQLITE_IOERR && primary != SQLITE_READONLY)) {
             Log::instance().error(line);
             return false;
         }
-        if (Status copied = open_memory(true); !copied.ok()) line += "; nor read it back (" + copied.message + ")";
+        if (Status copied = open_memory(true); !copied.ok())
+            line += "; nor read it back (" + copied.message + ")";
         line += "; working in memory, changes will not persist after this session";
         Log::instance().error(line);
         std::tie(code, message) = step(slot, key, bind);

@@ -35,7 +35,8 @@ struct Ran {
     std::string out;
     int status = -1;
 };
-Ran run_program(const fs::path& data, const std::vector<std::string>& args, const std::function<bool()>& setup) {
+Ran run_program(const fs::path& data, const std::vector<std::string>& args,
+                const std::function<bool()>& setup) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
@@ -59,7 +60,8 @@ Ran run_program(const fs::path& data, const std::vector<std::string>& args, cons
     ::close(fds[1]);
     Ran ran;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) ran.out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        ran.out.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -140,7 +142,8 @@ TEST_F(ProgramPrefsFaults, ADiskThatFillsDuringPlayKeepsWhatWasStoredAndTheLevel
     });
     EXPECT_EQ(ran.status, 0) << ran.out;
     EXPECT_THAT(ran.out, HasSubstr("Spring: won, 100%"));
-    EXPECT_THAT(ran.out, HasSubstr("Preferences: cannot store \"best_spring\" in " + prefs().string() + ": disk I/O error; working in "
+    EXPECT_THAT(ran.out, HasSubstr("Preferences: cannot store \"best_spring\" in " + prefs().string() +
+                                   ": disk I/O error; working in "
                                    "memory, changes will not persist after this session"));
     platform::PreferenceStore s;
     EXPECT_EQ(s.open(prefs()), "");

@@ -14,9 +14,9 @@
 namespace boot_test {
 namespace {
 
+using platform::testing::fault_name;
 using platform::testing::FaultProxy;
 using platform::testing::NetFault;
-using platform::testing::fault_name;
 
 double seconds_since(std::chrono::steady_clock::time_point begin) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -72,11 +72,17 @@ TEST_F(NetworkFaultTest, TheConnectionCheckEndsWithinItsLimitAndFailsOnEveryBrok
         bool connected;
     };
     const Case cases[] = {
-        {NetFault::refused, false},       {NetFault::hang, false},          {NetFault::trickle, false},
-        {NetFault::cut, false},           {NetFault::long_length, false},   {NetFault::redirect_loop, false},
-        {NetFault::status_500, false},    {NetFault::bad_certificate, false},
+        {NetFault::refused, false},
+        {NetFault::hang, false},
+        {NetFault::trickle, false},
+        {NetFault::cut, false},
+        {NetFault::long_length, false},
+        {NetFault::redirect_loop, false},
+        {NetFault::status_500, false},
+        {NetFault::bad_certificate, false},
         // the server answered 200 with a page: the network is there, whatever the page holds
-        {NetFault::short_length, true},   {NetFault::huge, true},
+        {NetFault::short_length, true},
+        {NetFault::huge, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fault_name(c.fault));

@@ -62,16 +62,26 @@ enum class NetFault {
 
 inline const char* fault_name(NetFault f) {
     switch (f) {
-        case NetFault::refused: return "refused";
-        case NetFault::hang: return "hang";
-        case NetFault::trickle: return "trickle";
-        case NetFault::cut: return "cut";
-        case NetFault::long_length: return "long_length";
-        case NetFault::short_length: return "short_length";
-        case NetFault::redirect_loop: return "redirect_loop";
-        case NetFault::status_500: return "status_500";
-        case NetFault::huge: return "huge";
-        case NetFault::bad_certificate: return "bad_certificate";
+        case NetFault::refused:
+            return "refused";
+        case NetFault::hang:
+            return "hang";
+        case NetFault::trickle:
+            return "trickle";
+        case NetFault::cut:
+            return "cut";
+        case NetFault::long_length:
+            return "long_length";
+        case NetFault::short_length:
+            return "short_length";
+        case NetFault::redirect_loop:
+            return "redirect_loop";
+        case NetFault::status_500:
+            return "status_500";
+        case NetFault::huge:
+            return "huge";
+        case NetFault::bad_certificate:
+            return "bad_certificate";
     }
     return "?";
 }
@@ -146,8 +156,8 @@ public:
 
     NetFault fault() const { return fault_; }
     std::string url(std::string_view path = "/") const {
-        return std::string(fault_ == NetFault::bad_certificate ? "https" : "http") + "://127.0.0.1:" +
-               std::to_string(port_) + std::string(path);
+        return std::string(fault_ == NetFault::bad_certificate ? "https" : "http") +
+               "://127.0.0.1:" + std::to_string(port_) + std::string(path);
     }
     // Requests read whole so far (a refused or failed handshake counts none).
     int requests() const { return requests_; }
@@ -175,7 +185,8 @@ private:
                     pollfd p{fd, POLLIN, 0};
                     if (::poll(&p, 1, 20) <= 0) continue;
                 }
-                const long n = ssl ? SSL_read(ssl, buffer, sizeof buffer) : ::recv(fd, buffer, sizeof buffer, 0);
+                const long n =
+                    ssl ? SSL_read(ssl, buffer, sizeof buffer) : ::recv(fd, buffer, sizeof buffer, 0);
                 if (n <= 0) return false;
                 into.append(buffer, static_cast<std::size_t>(n));
                 return true;
@@ -211,7 +222,8 @@ private:
         X509_set_issuer_name(cert, name);  // its own issuer: trusted by nobody
         X509_sign(cert, key, EVP_sha256());
         tls_ = SSL_CTX_new(TLS_server_method());
-        const bool ready = tls_ && SSL_CTX_use_certificate(tls_, cert) == 1 && SSL_CTX_use_PrivateKey(tls_, key) == 1;
+        const bool ready =
+            tls_ && SSL_CTX_use_certificate(tls_, cert) == 1 && SSL_CTX_use_PrivateKey(tls_, key) == 1;
         X509_free(cert);
         EVP_PKEY_free(key);
         if (!ready) throw std::runtime_error("fault proxy: cannot make a TLS certificate");
@@ -243,9 +255,12 @@ private:
         std::size_t head_end;
         while ((head_end = data.find("\r\n\r\n")) == std::string::npos)
             if (!c.receive(data)) return false;
-        parse_http_head(std::string_view(data.data(), head_end), request.method, request.target, request.headers);
-        if (header_value(request.headers, "Expect") == "100-continue") c.send("HTTP/1.1 100 Continue\r\n\r\n");
-        const std::size_t length = std::strtoul(header_value(request.headers, "Content-Length").c_str(), nullptr, 10);
+        parse_http_head(std::string_view(data.data(), head_end), request.method, request.target,
+                        request.headers);
+        if (header_value(request.headers, "Expect") == "100-continue")
+            c.send("HTTP/1.1 100 Continue\r\n\r\n");
+        const std::size_t length =
+            std::strtoul(header_value(request.headers, "Content-Length").c_str(), nullptr, 10);
         request.body = data.substr(head_end + 4);
         while (request.body.size() < length)
             if (!c.receive(request.body)) return false;
@@ -283,7 +298,8 @@ private:
                     if (!c.send(piece)) return;
                 return;
             }
-            default: break;
+            default:
+                break;
         }
         const ProxyAnswer answer = upstream_(request);
         const auto size = static_cast<long>(answer.body.size());
@@ -294,7 +310,8 @@ private:
                     if (!c.send(std::string_view(&ch, 1)) || !c.pause(1000)) return;
                 return;
             case NetFault::cut:
-                c.send(head(answer.status, answer.type, size) + answer.body.substr(0, answer.body.size() / 2));
+                c.send(head(answer.status, answer.type, size) +
+                       answer.body.substr(0, answer.body.size() / 2));
                 return;
             case NetFault::long_length:
                 c.send(head(answer.status, answer.type, size * 2 + 1) + answer.body);
@@ -321,8 +338,8 @@ private:
 
 // Every fault, for tables of cases.
 inline constexpr NetFault kEveryNetFault[] = {
-    NetFault::refused,     NetFault::hang,          NetFault::trickle,    NetFault::cut,
-    NetFault::long_length, NetFault::short_length,  NetFault::redirect_loop,
-    NetFault::status_500,  NetFault::huge,          NetFault::bad_certificate};
+    NetFault::refused,     NetFault::hang,           NetFault::trickle,       NetFault::cut,
+    NetFault::long_length, NetFault::short_length,   NetFault::redirect_loop, NetFault::status_500,
+    NetFault::huge,        NetFault::bad_certificate};
 
 }  // namespace platform::testing

@@ -45,14 +45,16 @@ inline int bind_loopback(int& port, bool listening = true) {
 inline std::string header_value(const HttpHeaders& headers, std::string_view name) {
     for (const auto& [n, v] : headers)
         if (std::equal(n.begin(), n.end(), name.begin(), name.end(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
             }))
             return v;
     return {};
 }
 
 // Method, target (path and query as sent) and headers of a request head (without its blank line).
-inline void parse_http_head(std::string_view head, std::string& method, std::string& target, HttpHeaders& headers) {
+inline void parse_http_head(std::string_view head, std::string& method, std::string& target,
+                            HttpHeaders& headers) {
     auto line_end = head.find("\r\n");
     const std::string_view first = head.substr(0, line_end);
     const auto sp1 = first.find(' ');

@@ -130,7 +130,8 @@ private:
         while ((head_end = data.find("\r\n\r\n")) == std::string::npos)
             if (!read_more(fd, data)) return;
         SeenRequest request;
-        parse_http_head(std::string_view(data.data(), head_end), request.method, request.target, request.headers);
+        parse_http_head(std::string_view(data.data(), head_end), request.method, request.target,
+                        request.headers);
         HttpReply reply(fd, stopping_);
         if (request.header("Expect") == "100-continue") reply.send_raw("HTTP/1.1 100 Continue\r\n\r\n");
         const std::size_t length = std::strtoul(request.header("Content-Length").c_str(), nullptr, 10);

@@ -41,8 +41,8 @@ TEST_F(PreferenceStoreFullDisk, EveryCompletedWriteStaysAndTheSessionGoesOnInMem
                 const bool ok = s.set_string("k" + std::to_string(i), text_for(i));
                 if (!s.persistent()) {
                     r += "failed_write_returned=" + std::to_string(ok) + "\n";
-                    r += "failed_write_reads=" + std::to_string(s.get_string("k" + std::to_string(i)) ==
-                                                                text_for(i)) + "\n";
+                    r += "failed_write_reads=" +
+                         std::to_string(s.get_string("k" + std::to_string(i)) == text_for(i)) + "\n";
                     break;
                 }
                 if (!ok) {
@@ -52,11 +52,15 @@ TEST_F(PreferenceStoreFullDisk, EveryCompletedWriteStaysAndTheSessionGoesOnInMem
                 on_disk = i + 1;
             }
             r += "on_disk=" + std::to_string(on_disk) + "\n";
-            r += "logged=" + std::to_string(logged({"Preferences: cannot store \"k", file.string(), "will not persist"})) + "\n";
+            r +=
+                "logged=" +
+                std::to_string(logged({"Preferences: cannot store \"k", file.string(), "will not persist"})) +
+                "\n";
             r += "best=" + std::to_string(s.get_int("best_spring", -1)) + "\n";
             r += "uniqueID=" + s.get_string("uniqueID") + "\n";
             bool earlier = true;
-            for (int i = 0; i < on_disk; ++i) earlier = earlier && s.get_string("k" + std::to_string(i)) == text_for(i);
+            for (int i = 0; i < on_disk; ++i)
+                earlier = earlier && s.get_string("k" + std::to_string(i)) == text_for(i);
             r += "earlier=" + std::to_string(earlier) + "\n";
             r += "set_after=" + std::to_string(s.set_int("best_spring", 100)) + "\n";
             r += "best_after=" + std::to_string(s.get_int("best_spring", -1)) + "\n";
@@ -71,7 +75,7 @@ TEST_F(PreferenceStoreFullDisk, EveryCompletedWriteStaysAndTheSessionGoesOnInMem
     const auto at = out.find("on_disk=");
     ASSERT_NE(at, std::string::npos) << out;
     const int on_disk = std::stoi(out.substr(at + 8));
-    EXPECT_GT(on_disk, 3);   // the limit left room for a few
+    EXPECT_GT(on_disk, 3);    // the limit left room for a few
     EXPECT_LT(on_disk, 200);  // and was reached
 
     // the next run, with room again: the file opens as it is and holds every completed write
