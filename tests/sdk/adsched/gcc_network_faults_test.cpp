@@ -18,11 +18,27 @@ TEST_F(GCCTest, EveryNetworkFaultEndsWithinTheLimitAndKeepsTheStoredConfiguratio
     GCCconfigsHandler::GCCConfigs();
     const std::string good = stored();
     ASSERT_EQ(good, document({{"offers", "2"}, {"balancer", "2"}}));
-    for (const NetFault fault : platform::testing::kEveryNetFault) {
-        SCOPED_TRACE(platform::testing::fault_name(fault));
+    struct Case {
+        NetFault fault;
+        const char* reason;  // in the line the step logs
+    };
+    const Case cases[] = {
+        {NetFault::refused, "Couldn't connect to server"},
+        {NetFault::hang, "timeOut превышен"},
+        {NetFault::trickle, "timeOut превышен"},
+        {NetFault::cut, "transfer closed with "},
+        {NetFault::long_length, "transfer closed with "},
+        {NetFault::short_length, "is not a JSON object; the stored configuration stays"},
+        {NetFault::redirect_loop, "Maximum (20) redirects followed"},
+        {NetFault::status_500, "failed with HTTP status 500"},
+        {NetFault::huge, "the answer is larger than 2097152 bytes"},
+        {NetFault::bad_certificate, "SSL certificate problem: self-signed certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::testing::fault_name(c.fault));
         new_process();
         GCCStaticData::url_timeOut = 1.5f;  // the one-byte-a-second answer is cut by it
-        FaultProxy proxy(FaultProxy::forward_to(server->url()), fault);
+        FaultProxy proxy(FaultProxy::forward_to(server->url()), c.fault);
         app_config(proxy.url(""));
         const auto begin = std::chrono::steady_clock::now();
         GCCconfigsHandler::GCCConfigs();
@@ -32,11 +48,12 @@ TEST_F(GCCTest, EveryNetworkFaultEndsWithinTheLimitAndKeepsTheStoredConfiguratio
         EXPECT_EQ(GCCconfigsHandler::balancer_config, "error");
         EXPECT_EQ(stored(), good);
         EXPECT_EQ(GCCconfigsHandler::jsonNode["balancer"]["version"].as_text(), "2");
-        const bool reaches = fault != NetFault::refused && fault != NetFault::bad_certificate;
+        const bool reaches = c.fault != NetFault::refused && c.fault != NetFault::bad_certificate;
         EXPECT_EQ(proxy.requests() > 0, reaches);
-        if (fault == NetFault::hang || fault == NetFault::trickle) {
-            EXPECT_TRUE(logged(platform::LogLevel::log, "timeOut превышен"));
-        }
+        bool said = false;
+        for (const auto& r : platform::Log::instance().history())
+            said |= r.message.find(c.reason) != std::string::npos;
+        EXPECT_TRUE(said) << c.reason;
     }
 }
 
