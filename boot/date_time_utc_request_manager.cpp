@@ -44,6 +44,8 @@ void DateTimeUTCRequestManager::start() {
 platform::Routine DateTimeUTCRequestManager::Request() {
     platform::WebRequest request;
     request.url = RequestAddress(url);
+    request.timeout_ms = timeoutMs;
+    request.max_bytes = MAX_ANSWER_BYTES;
     auto transfer = platform::AsyncWebRequest::start(request);
     co_await platform::wait_until_done(transfer);
     const platform::WebResponse& response = transfer->response();

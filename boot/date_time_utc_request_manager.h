@@ -4,8 +4,10 @@
 // One manager per process: the first to wake keeps itself across scene changes, later ones remove
 // their object. The request runs as a routine on the main thread (the transfer itself on a worker).
 //
-// Answers: a transport error, an HTTP status of 400 or more (502 and 400 included), a body that
-// is not a JSON object or whose currentDateTime is no date and time: no answer, only logged.
+// Answers: a transport error (the time limit and an answer over MAX_ANSWER_BYTES included), an HTTP status of
+// 400 or more (502 and 400 included), a body that is not a JSON object or whose currentDateTime is no date
+// and time: no answer, only logged.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,7 +23,10 @@ public:
     // The path of the service; its host is the game's configuration (see ServiceUrl).
     static constexpr const char* PATH = "/api/json/est/now";
 
-    std::string url;           // the service's address: host + PATH; set before the manager starts
+    std::string url;         // the service's address: host + PATH; set before the manager starts
+    long timeoutMs = 10000;  // the request's time limit
+    // The service's answer is a few hundred bytes; a longer one is no answer (and is not kept).
+    static constexpr std::size_t MAX_ANSWER_BYTES = 64 * 1024;
     DateTime currentDateTime;  // the device's UTC time when made; the service's time once answered
     ServerTime serverTime;     // the decoded answer
 

@@ -92,6 +92,10 @@ WebResponse perform(const WebRequest& request, const WebSink* sink, const std::a
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 20L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // time-outs without signals: safe on worker threads
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeout_ms > 0 ? request.timeout_ms : 0L);
+    if (request.stall_seconds > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1024L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.stall_seconds);
+    }
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);

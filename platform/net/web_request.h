@@ -32,6 +32,10 @@ struct WebRequest {
     // Largest body kept or handed on, bytes; 0: no limit. A longer answer ends the transfer with
     // an error that says so (refused at once when the server announces its length).
     std::size_t max_bytes = 0;
+    // A transfer that moves fewer than 1 KiB a second for this many seconds in a row (a server that
+    // never answers, or answers a byte at a time) ends with a time-out error; 0: never. For
+    // transfers with no overall limit.
+    long stall_seconds = 0;
 };
 
 struct WebResponse {

@@ -415,30 +415,32 @@ std::shared_ptr<PackageRequest> PackageCache::load(const std::string& address, i
     if (is_download(address)) {
         r->phase_ = PackageRequest::Phase::download;
         r->download_ = std::make_shared<PackageRequest::Download>();
-        r->worker_ = std::thread([d = r->download_, url = address, file = r->archive_] {
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            uLong crc = crc32(0L, Z_NULL, 0);
-            WebRequest request;
-            request.url = url;
-            request.timeout_ms = 0;  // a big package on a slow line may take long; cancel ends it
-            request.buffer_bytes = 256 * 1024;
-            d->response = web_request_to(
-                request,
-                [&](const char* data, std::size_t size) {
-                    out.write(data, static_cast<std::streamsize>(size));
-                    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size));
-                    d->received += size;
-                    if (!out) d->write_error = "cannot write " + file.string();
-                    return static_cast<bool>(out) && !d->cancel;
-                },
-                [&](std::size_t, std::size_t total) {
-                    d->total = total;
-                    return !d->cancel.load();
-                });
-            out.close();
-            d->crc = static_cast<std::uint32_t>(crc);
-            d->done = true;
-        });
+        r->worker_ =
+            std::thread([d = r->download_, url = address, file = r->archive_, stall = stall_seconds_] {
+                std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                uLong crc = crc32(0L, Z_NULL, 0);
+                WebRequest request;
+                request.url = url;
+                request.timeout_ms = 0;         // a big package on a slow line may take long; cancel ends it
+                request.stall_seconds = stall;  // but a line that has stopped moving ends it too
+                request.buffer_bytes = 256 * 1024;
+                d->response = web_request_to(
+                    request,
+                    [&](const char* data, std::size_t size) {
+                        out.write(data, static_cast<std::streamsize>(size));
+                        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size));
+                        d->received += size;
+                        if (!out) d->write_error = "cannot write " + file.string();
+                        return static_cast<bool>(out) && !d->cancel;
+                    },
+                    [&](std::size_t, std::size_t total) {
+                        d->total = total;
+                        return !d->cancel.load();
+                    });
+                out.close();
+                d->crc = static_cast<std::uint32_t>(crc);
+                d->done = true;
+            });
         return r;
     }
 

@@ -136,6 +136,9 @@ public:
 
     // Bytes a local copy, and extraction, move per poll (at least 1); 8 MiB by default.
     void set_bytes_per_poll(std::size_t bytes) { bytes_per_poll_ = bytes ? bytes : 1; }
+    // A download has no overall time limit, but one that moves under 1 KiB a second for this many
+    // seconds (a server that stopped answering) fails; 30 by default.
+    void set_stall_seconds(long seconds) { stall_seconds_ = seconds > 0 ? seconds : 1; }
 
 private:
     friend class PackageRequest;
@@ -144,6 +147,7 @@ private:
 
     std::filesystem::path folder_;
     std::size_t bytes_per_poll_ = 8u << 20;
+    long stall_seconds_ = 30;
     std::uint64_t next_part_ = 1;
     std::vector<std::weak_ptr<Package>> loaded_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // requests may outlive the cache

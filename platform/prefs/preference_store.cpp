@@ -14,6 +14,8 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
@@ -248,6 +250,23 @@ struct PreferenceStore::Impl {
         return fallback;
     }
 
+    // One step of a cached change statement: its result code (extended) and SQLite's message.
+    template <class Bind>
+    std::pair<int, std::string> step(Slot slot, std::string_view key, Bind& bind) {
+        sqlite3_stmt* s = statements[slot].get();
+        Reset reset{s};
+        if (slot != delete_every) bind_text(s, 1, key);
+        bind(s);
+        if (sqlite3_step(s) == SQLITE_DONE) return {SQLITE_DONE, {}};
+        const int code = sqlite3_extended_errcode(db.get());
+        std::string message = sqlite3_errmsg(db.get());
+        // "disk I/O error" alone does not say why
+        if (const int primary = code & 0xff;
+            (primary == SQLITE_IOERR || primary == SQLITE_FULL) && sqlite3_system_errno(db.get()) != 0)
+            message += std::string(": ") + std::strerror(sqlite3_system_errno(db.get()));
+        return {code, message};
+    }
+
     template <class Bind>
     bool change(Slot slot, std::string_view key, Bind bind) {
         if (!db) {
@@ -255,13 +274,26 @@ struct PreferenceStore::Impl {
                                   "\" is not changed");
             return false;
         }
-        sqlite3_stmt* s = statements[slot].get();
-        Reset reset{s};
-        if (slot != delete_every) bind_text(s, 1, key);
-        bind(s);
-        if (sqlite3_step(s) == SQLITE_DONE) return true;
-        log_failure(slot == delete_one || slot == delete_every ? "delete" : "store", key);
-        return false;
+        auto [code, message] = step(slot, key, bind);
+        if (code == SQLITE_DONE) return true;
+        const std::string what = slot == delete_one || slot == delete_every ? "delete" : "store";
+        std::string line = "Preferences: cannot " + what + " \"" + std::string(key) + "\" in " +
+                           path.string() + ": " + message;
+        // The file stopped taking changes (a full disk, an I/O error, a file made read-only): what
+        // it holds is every change committed so far, so the session goes on in memory from there,
+        // this change included, rather than losing each change from now on.
+        const int primary = code & 0xff;
+        if (!persistent ||
+            (primary != SQLITE_FULL && primary != SQLITE_IOERR && primary != SQLITE_READONLY)) {
+            Log::instance().error(line);
+            return false;
+        }
+        if (Status copied = open_memory(true); !copied.ok())
+            line += "; nor read it back (" + copied.message + ")";
+        line += "; working in memory, changes will not persist after this session";
+        Log::instance().error(line);
+        std::tie(code, message) = step(slot, key, bind);
+        return code == SQLITE_DONE;
     }
 };
 

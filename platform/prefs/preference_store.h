@@ -12,7 +12,9 @@
 // Nothing stored is ever written over: a file that cannot be read (not a database, truncated, a folder
 // in its place) is renamed to "<name>.corrupt-<UTC time>" and a fresh store starts; where nothing can be
 // written (a read-only folder or file) the store keeps what it could read in memory for the session.
-// Both are logged with the file and the reason. One thread uses a store at a time.
+// A file that stops taking changes later (a full disk, an I/O error) is left as its last committed
+// change left it, and the session goes on in memory from there, the failed change included. Each
+// is logged with the file and the reason. One thread uses a store at a time.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/loopback_http.h"
+
 namespace platform::testing {
 
 struct SeenRequest {
@@ -30,15 +32,7 @@ struct SeenRequest {
     std::string body;
 
     // The first header of that name (any case), or "" without one.
-    std::string header(std::string_view name) const {
-        for (const auto& [n, v] : headers)
-            if (std::equal(n.begin(), n.end(), name.begin(), name.end(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) ==
-                           std::tolower(static_cast<unsigned char>(b));
-                }))
-                return v;
-        return {};
-    }
+    std::string header(std::string_view name) const { return header_value(headers, name); }
 };
 
 class HttpReply {
@@ -82,22 +76,7 @@ public:
     using Handler = std::function<void(const SeenRequest&, HttpReply&)>;
 
     explicit LocalHttpServer(Handler handler) : handler_(std::move(handler)) {
-        listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (listen_fd_ < 0) throw std::runtime_error("test server: no socket");
-        const int yes = 1;
-        ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;  // any free port
-        socklen_t len = sizeof addr;
-        if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listen_fd_, 16) != 0 ||
-            ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            ::close(listen_fd_);
-            throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-        }
-        port_ = ntohs(addr.sin_port);
+        listen_fd_ = bind_loopback(port_);
         acceptor_ = std::thread([this] { accept_loop(); });
     }
     LocalHttpServer(const LocalHttpServer&) = delete;
@@ -151,24 +130,8 @@ private:
         while ((head_end = data.find("\r\n\r\n")) == std::string::npos)
             if (!read_more(fd, data)) return;
         SeenRequest request;
-        std::string_view head(data.data(), head_end);
-        auto line_end = head.find("\r\n");
-        std::string_view first = head.substr(0, line_end);
-        const auto sp1 = first.find(' ');
-        const auto sp2 = first.find(' ', sp1 + 1);
-        request.method = std::string(first.substr(0, sp1));
-        request.target = std::string(first.substr(sp1 + 1, sp2 - sp1 - 1));
-        while (line_end != std::string_view::npos) {
-            const auto start = line_end + 2;
-            line_end = head.find("\r\n", start);
-            std::string_view line =
-                head.substr(start, line_end == std::string_view::npos ? head.npos : line_end - start);
-            const auto colon = line.find(':');
-            if (colon == std::string_view::npos) continue;
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-            request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-        }
+        parse_http_head(std::string_view(data.data(), head_end), request.method, request.target,
+                        request.headers);
         HttpReply reply(fd, stopping_);
         if (request.header("Expect") == "100-continue") reply.send_raw("HTTP/1.1 100 Continue\r\n\r\n");
         const std::size_t length = std::strtoul(request.header("Content-Length").c_str(), nullptr, 10);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -118,6 +119,35 @@ TEST_F(WebRequestTest, SilentServerTimesOutWithinTheLimit) {
     EXPECT_NE(r.error.find(request.url), std::string::npos) << r.error;
     EXPECT_GE(took, 250ms);  // curl measures the limit on its own clock, a hair early
     EXPECT_LT(took, 5s);     // generous: only "it came back", not a speed goal
+}
+
+// Without an overall limit, a line that stops moving ends at the stall limit; one that moves fast
+// enough is let through however long it takes.
+TEST_F(WebRequestTest, StalledTransferEndsAtTheStallLimitAndAMovingOneDoesNot) {
+    LocalHttpServer silent([](const SeenRequest&, HttpReply& reply) { reply.hang(); });
+    WebRequest request = get(silent.url("/stalled"));
+    request.timeout_ms = 0;
+    request.stall_seconds = 1;
+    auto begin = std::chrono::steady_clock::now();
+    auto r = web_request(request);
+    EXPECT_TRUE(r.timed_out) << r.error;
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 900ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 4s);
+
+    const std::string piece(64 * 1024, 'p');
+    LocalHttpServer moving([&](const SeenRequest&, HttpReply& reply) {
+        reply.send_head(200, piece.size() * 6);
+        for (int i = 0; i < 6; ++i) {
+            if (!reply.send_raw(piece)) return;
+            std::this_thread::sleep_for(300ms);
+        }
+    });
+    request.url = moving.url("/moving");
+    begin = std::chrono::steady_clock::now();
+    r = web_request(request);
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.text.size(), piece.size() * 6);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 1400ms);  // longer than the stall limit
 }
 
 TEST_F(WebRequestTest, AnswerOverTheLimitIsAnErrorWithoutItsText) {

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "platform/base/log.h"
 #include "platform/net/local_http_server.h"
 #include "platform/packages/package.h"
 #include "platform/packages/package_system.h"
+#include "support/fault_proxy.h"
 #include "support/log_and_files.h"
 
 namespace platform {
@@ -289,6 +291,43 @@ TEST_F(PackageCacheTest, TheEngineMountsALoadedPackageBeforeTheContentFolders) {
     EXPECT_EQ(engine.resources().folders().size(), 3u);
     packages.unload_all();
     EXPECT_EQ(engine.resources().load_text("maps/state_groundTundra"), "shipped map");
+}
+
+// A download through a misbehaving network ends (a stalled line within the stall limit) as a
+// request error and leaves every byte of the cache as it was.
+TEST_F(PackageCacheTest, EveryNetworkFaultIsARequestErrorThatLeavesTheCacheAsItWas) {
+    PackageCache cache(cache_dir());
+    cache.set_stall_seconds(1);
+    auto kept = cache.load(package().string(), 1, 0);
+    finish(*kept);
+    ASSERT_TRUE(kept->package()) << kept->error();
+    kept.reset();
+    const auto snapshot = [&] {
+        std::map<fs::path, std::string> bytes;
+        for (const auto& e : fs::recursive_directory_iterator(cache_dir()))
+            if (e.is_regular_file()) bytes[e.path()] = read_file(e.path());
+        return bytes;
+    };
+    const auto before = snapshot();
+    for (const auto fault : testing::kEveryNetFault) {
+        SCOPED_TRACE(testing::fault_name(fault));
+        testing::FaultProxy proxy(testing::FaultProxy::fixed(read_file(package()), "application/zip"), fault);
+        const std::string url = proxy.url("/bundles/package");
+        const auto begin = std::chrono::steady_clock::now();
+        auto r = cache.load(url, 2, written_.checksum);
+        while (!r->is_done() && std::chrono::steady_clock::now() - begin < std::chrono::seconds(5)) {
+            r->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(r->is_done());
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 3.0);
+        EXPECT_FALSE(r->error().empty());
+        EXPECT_FALSE(r->package());
+        EXPECT_FALSE(cache.find(url));
+        r.reset();
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_TRUE(cache.load(package().string(), 1, 0)->from_cache());
 }
 
 }  // namespace
