@@ -3,6 +3,9 @@
 #include <stb/stb_image.h>
 
 #include <charconv>
+#include <climits>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -56,15 +59,13 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
         }
         return texture;
     }
-    stbi_uc* pixels = stbi_load(path.c_str(), &texture->width, &texture->height, &channels, 4);
-    if (!pixels) {
-        report(name, path, std::string("cannot be decoded: ") + stbi_failure_reason());
+    std::ifstream in(*file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (in.bad() || !decode_picture(bytes, *texture, error)) {
+        report(name, path, in.bad() ? std::string("cannot be read") : error);
         return nullptr;
     }
-    const std::size_t bytes = static_cast<std::size_t>(texture->width) * texture->height * 4;
-    texture->pixels.assign(pixels, pixels + bytes);
-    stbi_image_free(pixels);
-    texture->revision = 1;
     return texture;
 }
 
@@ -86,6 +87,33 @@ Vec4 read_border(Resources& resources, const std::string& name, const Texture& t
 }
 
 }  // namespace
+
+bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error) {
+    const int size = bytes.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    // The header first: a picture's claimed size is checked before anything is allocated for it.
+    if (size == 0 || !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
+        error = std::string("cannot be decoded: ") + (size == 0 ? "empty or too large a file" : stbi_failure_reason());
+        return false;
+    }
+    if (width > max_picture_side || height > max_picture_side) {
+        error = "cannot be decoded: " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels is larger than " + std::to_string(max_picture_side) + " a side";
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4);
+    if (!pixels) {
+        error = std::string("cannot be decoded: ") + stbi_failure_reason();
+        return false;
+    }
+    texture.width = width;
+    texture.height = height;
+    texture.format = PixelFormat::rgba8;
+    texture.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    texture.revision = 1;
+    stbi_image_free(pixels);
+    return true;
+}
 
 PicturePixels picture_pixels() {
     return settings::get_or(mode_setting, "size") == "decode" ? PicturePixels::decode
