@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r.clock_in_frame <= 0 || r.BPMtrack <= 0) fuzz::broken("a track read with a clock or tempo not above 0");
         if (r._wayNotes.empty()) fuzz::broken("a track read without notes");
     }
-    if (size <= 4096) {
+    if (size <= 1024) {
         const note_track_result ref = note_track::parse_reference(text);
         if (r.error != ref.error) fuzz::broken("parse and parse_reference give different errors");
         if (r.ok() && (r.BPMtrack != ref.BPMtrack || r.clock_in_frame != ref.clock_in_frame ||

@@ -121,6 +121,10 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
     write("garbage.png", "this is not a PNG file at all");
     write("empty.png", "");
     write("cut.png", png.substr(0, png.size() / 2));  // the header survives, the pixels do not
+    // a header that claims 10000 x 10000 pixels (400 MB decoded) for a few bytes of data
+    std::string huge = png;
+    for (int at : {16, 20}) huge.replace(at, 4, std::string("\x00\x00\x27\x10", 4));
+    write("huge.png", huge);
     fs::create_directories(file("folder.png"));
     struct Case {
         std::string name;
@@ -133,6 +137,7 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         {"garbage", PicturePixels::size_only, file("garbage.png"), "not a readable PNG"},
         {"empty", PicturePixels::size_only, file("empty.png"), "not a readable PNG"},
         {"cut", PicturePixels::decode, file("cut.png"), "cannot be decoded"},
+        {"huge", PicturePixels::decode, file("huge.png"), "10000 x 10000 pixels is larger than 8192 a side"},
         {"folder", PicturePixels::decode, file("folder.png"), "not a regular file"},
         {"../escape", PicturePixels::decode, "pictures/../escape.png", ""},
     };
