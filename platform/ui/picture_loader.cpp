@@ -2,10 +2,12 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -88,7 +90,34 @@ Vec4 read_border(Resources& resources, const std::string& name, const Texture& t
 
 }  // namespace
 
+namespace {
+
+// The bytes of a PNG file without its empty image-data chunks, or nothing when it has none. Such a
+// chunk carries no pixels, but stb copies it from a null buffer when it comes first.
+std::optional<std::vector<std::uint8_t>> without_empty_idat(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> out;
+    std::size_t at = 8, kept = 0;  // bytes before `kept` are copied (or need no copy)
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+                                     std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12) break;
+        if (length == 0 && std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IDAT")) {
+            if (!out) out.emplace();
+            out->insert(out->end(), bytes.begin() + kept, bytes.begin() + at);
+            kept = at + 12;
+        }
+        at += 12 + length;
+    }
+    if (out) out->insert(out->end(), bytes.begin() + kept, bytes.end());
+    return out;
+}
+
+}  // namespace
+
 bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error) {
+    if (auto cleaned = without_empty_idat(bytes)) return decode_picture(*cleaned, texture, error);
     const int size = bytes.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;
     // The header first: a picture's claimed size is checked before anything is allocated for it.

@@ -153,6 +153,31 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
     }
 }
 
+// Empty image-data chunks carry no pixels: the picture decodes as without them, wherever they are
+// (the decoder itself would copy a leading one from a null buffer).
+TEST_F(PictureLoaderTest, EmptyImageDataChunksDecodeAsWithoutThem) {
+    std::string png;
+    {
+        std::ifstream in(file("tile.png"), std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string empty_idat("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e", 12);
+    const std::size_t after_header = 8 + 25;  // the signature and the IHDR chunk
+    const std::size_t before_end = png.size() - 12;  // the IEND chunk
+    std::string odd = png;
+    odd.insert(before_end, empty_idat);
+    odd.insert(after_header, empty_idat + empty_idat);
+    for (const std::string* bytes : {&png, &odd}) {
+        Texture texture;
+        std::string error;
+        const std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
+        ASSERT_TRUE(decode_picture(data, texture, error)) << error;
+        EXPECT_EQ(texture.width, fixture_w);
+        EXPECT_EQ(texture.height, fixture_h);
+        EXPECT_EQ(texture.pixels, fixture_pixels());
+    }
+}
+
 TEST_F(PictureLoaderTest, ASliceFileGivesTheBorderAndABrokenOneLeavesItZero) {
     write("tile.slice.txt", "1 0 2 1\n");
     EXPECT_EQ(load_picture(*resources_, "tile", PicturePixels::size_only)->border, Vec4(1, 0, 2, 1));
