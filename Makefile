@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-game build-asan build-fuzz fuzz fuzz-regress test test-fast test-asan test-tsan play play-headless server bench content pictures format clean
+.PHONY: deps build build-game build-asan build-fuzz fuzz fuzz-regress test test-fast test-asan test-tsan play play-headless server bench content pictures promo format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -31,8 +31,10 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	@ln -sf $(BUILD)/compile_commands.json compile_commands.json
 
+# The test binaries are run once as they are built, to list their tests: with the leak check's
+# suppressions, as when they run their tests.
 build-asan: deps $(ASAN_BUILD)/build.ninja
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The libFuzzer targets (fuzz/), with clang and AddressSanitizer + UBSan: only the targets and the
 # libraries they link are built.
@@ -62,13 +64,14 @@ test: build build-asan
 	$(MAKE) fuzz-regress
 
 # Only the test binaries that hold code used from several threads (the analytics bridge, the log
-# console fed by other threads, the audio thread and the decoding worker), and only their
-# concurrency tests (named Concurrent*), so the run stays short.
+# console fed by other threads, the audio thread, the decoding worker and the video's worker), and
+# only their concurrency tests (named Concurrent*), so the run stays short.
 test-tsan: deps $(TSAN_BUILD)/build.ninja
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target analytics_tests foundation_tests audio_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target analytics_tests foundation_tests audio_tests video_tests
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/sdk/analytics_tests --gtest_filter='Concurrent*'
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/sdk/foundation_tests --gtest_filter='Concurrent*'
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/platform/audio_tests --gtest_filter='Concurrent*'
+	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/platform/video_tests --gtest_filter='Concurrent*'
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -104,6 +107,11 @@ content: deps $(BUILD)/build.ninja
 pictures: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target mosaic-pictures
 	./$(BUILD)/tools/mosaic-pictures $(ARGS)
+
+# The promotional banner videos and their links into content/promo/.
+promo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mosaic-promo
+	./$(BUILD)/tools/mosaic-promo $(ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b $(BENCH_ARGS); done

@@ -53,6 +53,7 @@ void DropImport::start_next() {
     const std::filesystem::path file = waiting_.front();
     waiting_.pop_front();
     file_name_ = file.filename().string();
+    file_path_ = file.string();
     error_.clear();
     auto job = std::make_shared<Job>();
     importer::ImportOptions options;
@@ -148,6 +149,12 @@ std::string DropImport::text(const std::string& key) const {
     return loc->GetText(key);
 }
 
+std::string DropImport::reason() const {
+    // the file's name is on the line above: its path is left out
+    const std::string prefix = file_path_ + ": ";
+    return !file_path_.empty() && error_.rfind(prefix, 0) == 0 ? error_.substr(prefix.size()) : error_;
+}
+
 std::string DropImport::status_text() const {
     if (!job_) return {};
     std::string stage;
@@ -201,7 +208,7 @@ void DropImport::on_gui(platform::Gui& gui) {
         return;
     }
     line.font_size = static_cast<int>(34 * unit);
-    gui.label({panel.x + 40 * unit, panel.y + 160 * unit, inner, 180 * unit}, error_, line);
+    gui.label({panel.x + 40 * unit, panel.y + 160 * unit, inner, 180 * unit}, reason(), line);
     platform::GuiStyle button = gui.skin().button;
     button.font_size = static_cast<int>(44 * unit);
     if (gui.button({panel.x + panel.width / 2 - 150 * unit, panel.y + 360 * unit, 300 * unit, 80 * unit},

@@ -48,7 +48,8 @@ public:
     // What the player sees, for tests and the interface dump.
     bool importing() const { return job_ != nullptr; }
     std::string status_text() const;  // the stage and its percent, localized; empty when idle
-    const std::string& error() const { return error_; }            // the last failure, until closed
+    const std::string& error() const { return error_; }  // the last failure, until closed
+    std::string reason() const;  // the failure as shown: without the path the file's name stands for
     const std::string& started_level() const { return started_; }  // the last imported level started
 
 private:
@@ -76,6 +77,7 @@ private:
     std::deque<std::filesystem::path> waiting_;
     std::shared_ptr<Job> job_;  // the import under way
     std::string file_name_;     // of the file being imported
+    std::string file_path_;     // as the importer names it
     std::string error_;
     std::string started_;
     bool folder_added_ = false;

@@ -328,7 +328,9 @@ Slider& slider(Engine& e, const std::string& name, GameObject& parent, Vec2 wher
 // steps, and a row of buttons (again, the other calibration, close).
 offset_calibration& calibration_screen(Engine& e, GameObject& canvas) {
     auto& screen = cover(e, "_calibrationPanel", canvas);
-    image(screen, {0.03f, 0.03f, 0.08f, 1});
+    auto& backdrop = cover(e, "backdrop", screen);
+    image(backdrop, {0.03f, 0.03f, 0.08f, 1});
+    screen.add_component<app::upright_panel>().backdrop = &rect_transform_of(backdrop);
     auto& calibration = screen.add_component<offset_calibration>();
     calibration.clicks = &screen.add_component<AudioSource>();
     calibration.clicks->set_play_on_start(false);
@@ -702,7 +704,9 @@ void build_menu_scene(Engine& e) {
 
     // the settings panel: the game's music volume and vibration, and the sound and music bars
     auto& settings = cover(e, "_settingsPanel", canvas_object);
-    image(settings, {0.05f, 0.05f, 0.1f, 0.95f});
+    auto& settings_backdrop = cover(e, "backdrop", settings);
+    image(settings_backdrop, {0.05f, 0.05f, 0.1f, 0.95f});
+    settings.add_component<app::upright_panel>().backdrop = &rect_transform_of(settings_backdrop);
     caption(e, "settingsTitle", settings, {0.5f, 0.85f}, {800, 140}, "settings", 90);
     auto& settings_volume = slider(e, "_sliderVolSettings", settings, {0.5f, 0.7f}, {700, 60});
     settings_volume.on_value_changed.bind(panel, [](core_panel& p, float) { p._setVolume(true); });

@@ -2,6 +2,7 @@
 
 #include "frontend/carousel/block_view.h"
 #include "frontend/carousel/re_center_cards.h"
+#include "frontend/carousel/scroll_my_new.h"
 #include "frontend/localizator.h"
 #include "frontend/localize_ui_text.h"
 #include "game/core_panel.h"
@@ -76,14 +77,29 @@ public:
     }
 };
 
-// The offer's own part: its action chooses the offered level's card when the menu shows.
+// The offer's own part: its action takes the player to the offered level and starts it, from
+// wherever the offer came (the menu, the settings panel over it, or a run that Replay began).
 class level_offer : public ComponentOf<level_offer> {
 public:
     void choose() {
         auto* panel = core_panel::Instance.get();
-        if (!panel || !panel->menuPanel || !panel->menuPanel->active_in_hierarchy()) return;
-        reCenter_cards::_currentScene = offered_card;
-        if (auto* canvas = engine().find("Canvas")) canvas->send_message("_lostCard");
+        auto* canvas = engine().find("Canvas");
+        auto* carousel = canvas ? canvas->get_component<scroll_myNew>() : nullptr;
+        if (!panel || !carousel) return;
+        if (panel->_settingsPanel && panel->_settingsPanel->active_self()) panel->openSettings(false);
+        if (!panel->menuPanel || !panel->menuPanel->active_in_hierarchy()) panel->homeBtn();
+        carousel->minButtonNum = offered_card;  // the strip on the offered card at once
+        carousel->_lostCard();
+        carousel->_curLevel = -1;  // its number and the catalogue follow at the next frame, as after a swipe
+        // the carousel runs the wait: this window closes with the click, which would stop it
+        carousel->start_routine(play_when_chosen(*carousel, *panel));
+    }
+
+private:
+    static Routine play_when_chosen(scroll_myNew& carousel, core_panel& panel) {
+        const std::function<bool()> chosen = [&carousel] { return carousel._curLevel == offered_card; };
+        co_await wait_until_fn(chosen);
+        panel._whatLevel(offered_card);
     }
 };
 

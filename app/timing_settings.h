@@ -9,6 +9,7 @@
 #include "platform/core/tracked.h"
 #include "platform/ui/image.h"
 #include "platform/ui/picture.h"
+#include "platform/ui/rect_transform.h"
 
 namespace app {
 
@@ -21,6 +22,21 @@ public:
     void toggle();  // flips the switch and stores it
     void show();
     void remap_references(const platform::ObjectRemap& remap) override { remap.remap(on_off); }
+};
+
+// Keeps a full-screen panel laid out as on an upright screen of 1080 x 1920: on a wider screen the
+// panel is that screen scaled down to the height it has, centred, so its rows keep their spacing;
+// its backdrop still covers the whole screen (and keeps the pointer from what lies behind).
+class upright_panel : public platform::ComponentOf<upright_panel> {
+public:
+    static constexpr float width = 1080, height = 1920;  // the upright screen, canvas units
+    platform::Ref<platform::RectTransform> backdrop;     // a child covering the panel; scene
+
+    void update() override;
+    void remap_references(const platform::ObjectRemap& remap) override { remap.remap(backdrop); }
+
+private:
+    platform::Vec2 laid_out_{0, 0};
 };
 
 }  // namespace app

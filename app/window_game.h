@@ -88,6 +88,7 @@ public:
     platform::Window& window() { return *window_; }
     platform::SceneRenderer& renderer() { return *renderer_; }
     platform::ImGuiLayer& interface_layer() { return *layer_; }
+    platform::GlTextureCache& textures() { return *textures_; }
     platform::WindowInput& input() { return *input_; }
     app::autoplay* bot() const { return bot_; }
     app::DropImport& drop_import() { return *drop_; }    // files dropped onto the window

@@ -6,12 +6,16 @@
 // menu opens, as the program does.
 //
 // Counters: `max_ms` and `p99_ms` of the level's frames (its start included), `first_second_max_ms`
-// the longest of its first 60 frames, `over_25ms` frames longer than 25 ms, `frames`.
+// the longest of its first 60 frames, `over_25ms` frames longer than 25 ms, `frames`; `cpu_max_ms`
+// and `cpu_p99_ms` the same of the main thread's CPU time in each frame (the game's own work: the
+// step, the draw calls, the uploads; not the software renderer's threads, nor time spent waiting for
+// a CPU), which a machine busy with other work stretches far less than the wall time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -30,8 +34,15 @@
 
 namespace {
 
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 struct LevelFrames {
     std::vector<double> ms;
+    std::vector<double> cpu_ms;
     std::string error;
 };
 
@@ -70,7 +81,9 @@ LevelFrames play_level(bool prepare) {
         bool started = false;
         for (int i = 0; i < 60 * 600; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = thread_cpu_ms();
             if (!game.frame()) break;
+            out.cpu_ms.push_back(thread_cpu_ms() - c0);
             out.ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             started = started || !level._FirstClick;
@@ -98,6 +111,10 @@ void BM_LevelFrameTimes(benchmark::State& state) {
     state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100];
     state.counters["first_second_max_ms"] =
         *std::max_element(run.ms.begin(), run.ms.begin() + std::min<std::ptrdiff_t>(60, std::ssize(run.ms)));
+    std::vector<double> cpu = run.cpu_ms;
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_max_ms"] = cpu.back();
+    state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
     state.counters["over_25ms"] =
         static_cast<double>(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 25; }));
 }

@@ -12,6 +12,7 @@
 #include "platform/core/scene.h"
 #include "platform/imgui/imgui_gui_backend.h"
 #include "platform/imgui/widget_painter.h"
+#include "platform/resources/resources.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
@@ -190,6 +191,10 @@ int ImGuiLayer::prepare(Engine& engine) {
                 },
                 true);
         }
+    // pictures loaded for the scene that no image shows yet: those its panels swap in later (a lost
+    // run's badges, a switch turned on)
+    engine.resources().assets().for_each<const Texture>(
+        [this](const std::shared_ptr<const Texture>& texture) { textures_.get(texture); });
     return static_cast<int>(textures_.uploads() - before);
 }
 

@@ -58,7 +58,8 @@ public:
     void discard_frame();
 
     // Puts on the card now the pictures of every image and raw image in the open scenes, inactive ones
-    // included, so a panel that opens later draws at once. Returns how many textures were new.
+    // included, so a panel that opens later draws at once, and every other picture the resources hold
+    // (those a panel swaps in later). Returns how many textures were new.
     int prepare(Engine& engine);
 
     FontSet& fonts();

@@ -31,6 +31,12 @@ public:
         return entries_->count({std::type_index(typeid(T)), key}) != 0;
     }
     std::size_t size() const { return entries_->size(); }
+    // Calls `f(std::shared_ptr<T>)` for every cached asset of type T.
+    template <class T, class F>
+    void for_each(F&& f) const {
+        for (const auto& [key, asset] : *entries_)
+            if (key.first == std::type_index(typeid(T))) f(std::static_pointer_cast<T>(asset));
+    }
 
     // Drops every entry nobody else holds, at once; returns how many were dropped. Repeats while
     // a pass drops something, so an asset held only by another dropped asset goes too.

@@ -35,6 +35,9 @@ struct Texture {
     // only need the size).
     std::vector<std::uint8_t> pixels;
     std::uint64_t revision = 0;  // bumped by whoever rewrites `pixels`
+    // Smaller copies for drawing it small; off for pictures rewritten every frame (a video's),
+    // which are drawn near their own size and would pay for the copies on every upload.
+    bool mipmaps = true;
 
     bool has_pixels() const {
         return !pixels.empty() &&

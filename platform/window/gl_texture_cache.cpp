@@ -34,27 +34,26 @@ unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) 
         Entry e;
         e.source = texture;
         glGenTextures(1, &e.name);
-        upload(e.name, *texture);
-        e.revision = texture->revision;
-        e.limit = limit_;
+        upload(e, *texture);
         it = entries_.emplace(texture.get(), e).first;
     } else if (it->second.revision != texture->revision || it->second.limit != limit_) {
-        upload(it->second.name, *texture);
-        it->second.revision = texture->revision;
-        it->second.limit = limit_;
+        upload(it->second, *texture);
     }
     return it->second.name;
 }
 
 void GlTextureCache::set_texture_limit(int limit) { limit_ = std::max(limit, 0); }
 
-void GlTextureCache::upload(unsigned int name, const Texture& full) {
+void GlTextureCache::upload(Entry& e, const Texture& full) {
     const Texture* shown = &full;
     if (limit_ > 0) {
         shrunk_ = shrink_texture(full, limit_);
         shown = &shrunk_;
     }
     const Texture& t = *shown;
+    // a revision of the same shape is written into the storage the card already has
+    const bool same_storage = e.uploaded && e.width == t.width && e.height == t.height && e.format == t.format &&
+                              e.mipmaps == t.mipmaps;
     GLenum format = GL_RGBA;
     GLint internal = GL_RGBA8;
     if (t.format == PixelFormat::rgb8) {
@@ -64,19 +63,30 @@ void GlTextureCache::upload(unsigned int name, const Texture& full) {
         format = GL_RED;
         internal = GL_R8;
     }
-    glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D, e.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, t.width, t.height, 0, format, GL_UNSIGNED_BYTE, t.pixels.data());
+    if (same_storage)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, format, GL_UNSIGNED_BYTE, t.pixels.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, t.width, t.height, 0, format, GL_UNSIGNED_BYTE, t.pixels.data());
     if (t.format == PixelFormat::alpha8) {
         // coverage reads as white with that alpha, so one shader draws every format
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.mipmaps ? 1000 : 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    e.uploaded = true;
+    e.width = t.width;
+    e.height = t.height;
+    e.format = t.format;
+    e.mipmaps = t.mipmaps;
+    e.revision = full.revision;
+    e.limit = limit_;
     ++uploads_;
 }
 

@@ -2,8 +2,10 @@
 // The graphics card's copies of textures: a Texture is uploaded the first time something draws
 // it, and again when its `revision` moves; a copy is freed once its Texture is gone (collect()).
 // One per window, used by everything that draws into it (the 3D view, the interface). Textures
-// are uploaded with mipmaps; how they are sampled (wrapping, filtering) is the drawer's choice,
-// through its own sampler objects. Needs the window's context current; main thread only.
+// are uploaded with mipmaps unless they ask for none; how they are sampled (wrapping, filtering)
+// is the drawer's choice, through its own sampler objects. A new revision of the same size is
+// written into the storage the card already has. Needs the window's context current; main thread
+// only.
 //
 // The texture limit N (the engine's master texture limit) uploads every texture at 1/2^N of its
 // size each way, box-filtered; changing it uploads every texture again the next time it is drawn.
@@ -42,8 +44,13 @@ private:
         unsigned int name = 0;
         std::uint64_t revision = 0;
         int limit = 0;  // the texture limit it was uploaded at
+        // the shape of the storage on the card
+        bool uploaded = false;
+        int width = 0, height = 0;
+        PixelFormat format = PixelFormat::rgba8;
+        bool mipmaps = true;
     };
-    void upload(unsigned int name, const Texture& texture);
+    void upload(Entry& e, const Texture& texture);
 
     std::unordered_map<const Texture*, Entry> entries_;
     unsigned int white_ = 0;

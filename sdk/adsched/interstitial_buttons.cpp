@@ -17,19 +17,6 @@ InterstitialDataPtr InterstitialContainer::operator[](const std::string& id) con
     return nullptr;
 }
 
-void AbstractButtonView::awake() {
-    button = game_object().get_component<platform::Button>();
-    if (!button) return;
-    platform::Ref<AbstractButtonView> self(this);
-    click_ = button->on_click.add([self] {
-        if (self) self->OnButtonClicked();
-    });
-}
-
-void AbstractButtonView::on_destroy() {
-    if (button) button->on_click.remove(click_);
-}
-
 void InterstitialButton::OnButtonClicked() {
     if (interstitialWindow)
         interstitialWindow->ActivateInterstitialWindow(interstitialAction == InterstitialAction::Open);

@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/ui/button.h"
+#include "sdk/adsched/abstract_button_view.h"
 #include "sdk/adsched/interstitial_data.h"
 
 // The records the place buttons can name; the first container is the instance and survives scene
@@ -20,19 +21,6 @@ public:
     InterstitialDataPtr operator[](const std::string& id) const;
 
     static void ResetForTests() { Instance = nullptr; }
-};
-
-// A view on the button of its own object: OnButtonClicked runs on each click.
-class AbstractButtonView : public platform::Component {
-public:
-    platform::Ref<platform::Button> button;
-
-    void awake() override;
-    void on_destroy() override;
-    virtual void OnButtonClicked() = 0;
-
-private:
-    platform::UiEvent<>::Id click_ = 0;
 };
 
 enum class InterstitialAction { Open = 0, Close = 1 };

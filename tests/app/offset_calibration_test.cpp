@@ -6,6 +6,8 @@
 #include "frontend/offset_calibration.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/null_audio_device.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -159,6 +161,64 @@ TEST_F(Calibration, TheFlashFindsTheVisualOffsetAndLeavesTheAudioOneAlone) {
         EXPECT_NEAR(calibrate(offset_calibration::kind::visual, ms / 1000.0), ms, 3);
     }
     EXPECT_FALSE(engine.prefs().has_key(offset_calibration::audio_key));
+}
+
+// The screen's corners in canvas units, lower left and upper right.
+struct box {
+    float x0, y0, x1, y1;
+    bool overlaps(const box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+box box_of(const platform::GameObject& o) {
+    const auto c = platform::rect_transform_of(const_cast<platform::GameObject&>(o)).world_corners();
+    return {c[0].x, c[0].y, c[2].x, c[2].y};
+}
+
+// On a wide screen (the window turned to landscape) the settings panel and the calibration screen
+// keep the rows of the upright screen, scaled down to its height: nothing overlaps, everything is on
+// the screen, and the buttons take the pointer where they are drawn.
+TEST_F(ScenarioTest, OnALandscapeScreenTheSettingsAndTheCalibrationKeepTheirRowsApart) {
+    engine.device().set_screen_size(1920, 1080);
+    open_menu();
+    engine.step();
+    ASSERT_EQ(engine.system<platform::EventSystem>().screen_size(), platform::Vec2(1920, 1080));
+    const auto check_rows = [&](const std::vector<std::string>& rows) {
+        std::vector<box> boxes;
+        for (const auto& path : rows) {
+            SCOPED_TRACE(path);
+            const box b = box_of(object(path));
+            EXPECT_GE(b.x0, 0);
+            EXPECT_GE(b.y0, 0);
+            EXPECT_LE(b.x1, 1920);
+            EXPECT_LE(b.y1, 1080);
+            for (std::size_t k = 0; k < boxes.size(); ++k)
+                EXPECT_FALSE(b.overlaps(boxes[k])) << "over " << rows[k];
+            boxes.push_back(b);
+        }
+    };
+    click("Canvas/menuPanel/settingsBtn");
+    ASSERT_TRUE(shown("Canvas/_settingsPanel"));
+    engine.step();
+    check_rows({"Canvas/_settingsPanel/soundBar", "Canvas/_settingsPanel/preciseTapsLabel",
+                "Canvas/_settingsPanel/calibrateBtn", "Canvas/_settingsPanel/offersBtn",
+                "Canvas/_settingsPanel/closeSettingsBtn"});
+    // the backdrop still covers the whole screen
+    const box backdrop = box_of(object("Canvas/_settingsPanel/backdrop"));
+    EXPECT_LE(backdrop.x0, 0);
+    EXPECT_GE(backdrop.x1, 1920);
+    click("Canvas/_settingsPanel/calibrateBtn");
+    ASSERT_TRUE(shown("Canvas/_calibrationPanel"));
+    engine.step();
+    check_rows({"Canvas/_calibrationPanel/calibrationTitle", "Canvas/_calibrationPanel/calibrationHint",
+                "Canvas/_calibrationPanel/calibrationTapArea", "Canvas/_calibrationPanel/calibrationTaps",
+                "Canvas/_calibrationPanel/offsetDownBtn", "Canvas/_calibrationPanel/calibrationOffset",
+                "Canvas/_calibrationPanel/offsetUpBtn", "Canvas/_calibrationPanel/calibrateAgainBtn",
+                "Canvas/_calibrationPanel/calibrateOtherBtn", "Canvas/_calibrationPanel/closeCalibrationBtn"});
+    click("Canvas/_calibrationPanel/offsetUpBtn");
+    EXPECT_EQ(engine.prefs().get_int(offset_calibration::audio_key), 1);
+    click("Canvas/_calibrationPanel/closeCalibrationBtn");
+    EXPECT_FALSE(shown("Canvas/_calibrationPanel"));
+    click("Canvas/_settingsPanel/closeSettingsBtn");
+    EXPECT_FALSE(shown("Canvas/_settingsPanel"));
 }
 
 }  // namespace

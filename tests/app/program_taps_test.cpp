@@ -73,6 +73,7 @@ TEST_F(ProgramTaps, AReportsTapsPlayTheSameRunAgain) {
     ASSERT_EQ(run("--taps taps.txt --report replay.json", "replay", &out), 0) << out;
     const json replay = read("replay.json");
     EXPECT_EQ(replay["result"], "won");
+    EXPECT_EQ(replay["precise_taps"], false);  // a run without a window keeps frame taps unless asked
     EXPECT_EQ(replay["taps"], bot["taps"]);
     EXPECT_EQ(replay["progress"], bot["progress"]);
     EXPECT_EQ(replay["tap_list"]["waited"], 0);  // each tap came when the level took taps

@@ -2,6 +2,9 @@
 // interstitial at the first granted mark of a process, then the cycle of the session's version
 // in order, never two within the cool-down; the native-ad window pausing the game's audio and
 // closing with the host's ad; the delayed mark's overlay; the settings panel's place button.
+#include <fstream>
+#include <memory>
+
 #include "app/offers_content.h"
 #include "platform/audio/audio_system.h"
 #include "platform/ui/text.h"
@@ -10,6 +13,8 @@
 #include "sdk/adsched/interstitial_manager.h"
 #include "sdk/analytics/analitics_bridge.h"
 #include "sdk/analytics/analytics_dictionary_extensions.h"
+#include "support/dev_server.h"
+#include "support/log_and_files.h"
 
 namespace {
 
@@ -69,6 +74,14 @@ protected:
         app::make_offers(engine);
         engine.step();
     }
+    // The configuration server the next start of the scheduler asks.
+    void configuration_server(const std::string& address) {
+        std::ofstream(folder / "raw/app_config.json")
+            << R"({"acs": {"options": [{"provider": "offers"}, {"provider": "balancer"}],)"
+            << R"( "main_acs_domain": ")" << address << R"(", "reserve_acs_domain": "none"}})";
+    }
+    std::string stored_configuration() { return engine.prefs().get_string("default_storage_configs"); }
+    float cool_down_left() { return InterstitialTimerManager::currentInterstitialCoolDown.RestOfTime(); }
 };
 
 TEST_F(OffersScenario, TheFirstSessionShowsTheStartOfferThenItsCycleInOrderOutsideTheCoolDown) {
@@ -164,6 +177,71 @@ TEST_F(OffersScenario, TheSettingsPlaceButtonOpensItsWindow) {
     EXPECT_EQ(interstitial_shown(), offer);
     close_offer();
     EXPECT_EQ(interstitial_shown(), "");
+
+    // its Play takes the player from the settings to the offered level, Japan, and starts it
+    click("Canvas/_settingsPanel/offersBtn");
+    ASSERT_EQ(interstitial_shown(), offer);
+    click("InterstitialManager/windows/LevelOfferWindow/box/playBtn");
+    EXPECT_EQ(interstitial_shown(), "");
+    EXPECT_FALSE(shown(panel()._settingsPanel));
+    EXPECT_TRUE(wait_ready());
+    EXPECT_EQ(reCenter_cards::_currentScene, 7);
+    EXPECT_EQ(panel()._currentLvl.get(), panel()._cLevel.at(7).get());
+    EXPECT_EQ(text_of("Canvas/menuPanel/_numScene"), "8/9");
+    EXPECT_EQ(engine.time().time_scale, 1);
+}
+
+// The configuration the studio's server sends is what the game plays: the first start (no server)
+// takes the shipped one, the next start the development server's (version 2, with 30 s cool-downs
+// instead of 45 and 60), and a start after the server went away plays on with what it sent.
+TEST_F(OffersScenario, TheServersConfigurationIsPlayedAndStaysWhenTheServerIsGone) {
+    write_card_level(0, "!" + plain(60));
+    open_menu();
+    EXPECT_EQ(AcsInfoManager::OffersVersion, "1");  // the shipped default: no server at the start
+    auto server = std::make_unique<platform::testing::DevServerProcess>();  // tools/server/site
+    ASSERT_TRUE(server->running()) << server->error();
+    const std::string served = platform::testing::read_file(std::filesystem::path(MR_CONTENT_DIR) /
+                                                            "../tools/server/site/config.json");
+
+    // session 2: its start interstitial is the native ad (none ready: it closes itself), then
+    // the first window of its cycle, the offer, with the server's cool-down
+    configuration_server(server->url());
+    restart_scheduler();
+    ASSERT_TRUE(server->last("/api/v1/get-config"));
+    EXPECT_EQ(stored_configuration(), served);
+    EXPECT_EQ(AcsInfoManager::OffersVersion, "2");
+    play_to_end();
+    home();
+    ASSERT_EQ(interstitial_shown(), native);
+    engine.run_frames(31);
+    play_to_end();
+    replay();
+    ASSERT_EQ(interstitial_shown(), offer);
+    close_offer();
+    EXPECT_NEAR(cool_down_left(), 30, 0.1);
+
+    // session 3 without the server: the stored answer stays and is played (session 3 takes the
+    // first versions again: the offer to start with, then the cycle's native ad)
+    server.reset();
+    restart_scheduler();
+    EXPECT_EQ(GCCconfigsHandler::default_storage_configs_load, "error");
+    EXPECT_EQ(stored_configuration(), served);
+    EXPECT_EQ(AcsInfoManager::OffersVersion, "2");
+    EXPECT_EQ(InterstitialManager::Session(), 3);
+    run_to_end();  // the run Replay began
+    home();
+    ASSERT_EQ(interstitial_shown(), offer);
+    close_offer();
+    EXPECT_NEAR(cool_down_left(), 30, 0.1);
+    wait_real(31);
+    play_to_end();
+    script_native_ad(1000);
+    replay();
+    EXPECT_EQ(interstitial_shown(), native);
+    answers();
+    answers(1000);
+    EXPECT_EQ(interstitial_shown(), "");
+    EXPECT_NEAR(cool_down_left(), 30, 0.1);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/drop_import.h"
 #include "platform/gui/gui.h"
 #include "support/log_and_files.h"
+#include "tools/import/smf_writer.h"
 #include "tools/import/song_fixture.h"
 #include "window_fixture.h"
 
@@ -39,6 +41,27 @@ protected:
             if (t.rfind(start, 0) == 0) return true;
         return false;
     }
+    // Frames until the import has started `level_name`; `each` sees every frame. The picture of
+    // the first frame that drew `stage` is kept beside the test run as `picture`, to be looked at;
+    // false when the import did not end within 20000 frames or no frame drew `stage`.
+    bool until_started(
+        const std::string& level_name, const std::string& stage, const std::string& picture,
+        const std::function<void()>& each = [] {}) {
+        bool seen = false;
+        const bool started = frames_until(
+            [&] {
+                each();
+                if (!seen && drew(stage) && game->captured()) {
+                    seen = true;
+                    platform::write_png(*game->captured(), "window_test_" + picture + ".png");
+                }
+                game->capture_next_frame();
+                return game->drop_import().started_level() == level_name;
+            },
+            20000);
+        EXPECT_TRUE(seen) << stage;
+        return started && seen;
+    }
 };
 
 TEST_F(WindowDrop, ADroppedSongIsImportedWithItsProgressShownThenPlayedInsteadOfTheRunAndWon) {
@@ -52,23 +75,12 @@ TEST_F(WindowDrop, ADroppedSongIsImportedWithItsProgressShownThenPlayedInsteadOf
     drop(file);
 
     auto& drops = game->drop_import();
-    bool analysing = false, progress_bar = false;
+    bool progress_bar = false;
     int frames_shown = 0;
-    ASSERT_TRUE(frames_until(
-        [&] {
-            progress_bar = progress_bar || (drew("Importing") && drew("My Song.wav"));
-            frames_shown += drew("Importing");
-            if (!analysing && drew("Analysing the song") && game->captured()) {
-                analysing = true;
-                // the picture of the frame that drew it, kept beside the test run to be looked at
-                platform::write_png(*game->captured(), "window_test_drop_import_progress.png");
-            }
-            game->capture_next_frame();
-            return drops.started_level() == "My_Song";
-        },
-        20000))
-        << drops.error();
-    EXPECT_TRUE(analysing);
+    ASSERT_TRUE(until_started("My_Song", "Analysing the song", "drop_import_progress", [&] {
+        progress_bar = progress_bar || (drew("Importing") && drew("My Song.wav"));
+        frames_shown += drew("Importing");
+    })) << drops.error();
     EXPECT_TRUE(progress_bar);
     EXPECT_GT(frames_shown, 1);
     EXPECT_TRUE(fs::exists(folder / "imported" / "audio" / "My_Song.ogg"));
@@ -81,6 +93,8 @@ TEST_F(WindowDrop, ADroppedSongIsImportedWithItsProgressShownThenPlayedInsteadOf
     ASSERT_TRUE(wait_ready());
     frames(1);
     EXPECT_FALSE(drew("Importing"));
+    ASSERT_TRUE(wait_until_tile(24));
+    screenshot("drop_import_level");
     ASSERT_TRUE(wait_end(40));
     EXPECT_EQ(level()._progressInt, 100);
     EXPECT_EQ(engine.prefs().get_int("best_my_song", 0), 100);
@@ -103,7 +117,9 @@ TEST_F(WindowDrop, AFileThatCannotBeImportedSaysWhyUntilClosed) {
     frames(1);
     EXPECT_NE(drops.error().find("notes.mid"), std::string::npos) << drops.error();
     EXPECT_TRUE(drew("Cannot import this file"));
-    EXPECT_TRUE(drew(drops.error()));
+    EXPECT_EQ(drops.reason(), "not a MIDI file (no MThd header)");
+    EXPECT_TRUE(drew(drops.reason()));
+    EXPECT_FALSE(drew(drops.error()));  // the path is not shown: the file's name is on the line above
     EXPECT_TRUE(drops.started_level().empty());
     screenshot("drop_import_error");
 
@@ -120,6 +136,17 @@ TEST_F(WindowDrop, AFileThatCannotBeImportedSaysWhyUntilClosed) {
     frames(2);
     EXPECT_TRUE(drops.error().empty());
     EXPECT_FALSE(drew("Cannot import this file"));
+
+    // a MIDI file dropped next: its song rendered with the progress shown, then started
+    const fs::path midi = folder / "music" / "tune.mid";
+    smf_testing::save(midi, smf_testing::song_file(song_testing::composed("Spring", 6), {{0, 535714}}));
+    drop(midi);
+    bool named = false;
+    ASSERT_TRUE(until_started("tune", "Rendering the song", "drop_import_rendering", [&] {
+        named = named || (drew("Rendering the song") && drew("tune.mid"));
+    })) << drops.error();
+    EXPECT_TRUE(named);
+    EXPECT_EQ(level().name(), "tune");
 }
 
 }  // namespace

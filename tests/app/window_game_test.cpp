@@ -2,12 +2,14 @@
 // play button pressed with the mouse (SDL events through the window's input), the level played by
 // the bot, and the end-of-run panel, each checked on a screenshot read back from the window.
 // Frames run on the simulated clock, so the run is the same on any machine.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "frontend/alert_panel.h"
 #include "frontend/localizator.h"
 #include "platform/base/settings.h"
+#include "platform/window/gl_texture_cache.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/canvas.h"
@@ -328,6 +330,26 @@ TEST_F(WindowGame, ALostRunShowsTheLosePicturesOnTheEndPanel) {
         }
     EXPECT_LT(g, r * 11 / 10) << "a green badge after a lost run";
     EXPECT_LT(g, b * 11 / 10) << "a green badge after a lost run";
+}
+
+// Everything a level and its end panel show is on the card from the menu's first frame: starting the
+// level, playing it and losing it upload no texture, so none of those frames stops for one.
+TEST_F(WindowGame, ALevelAndItsEndPanelUploadNothingOnceTheMenuIsOpen) {
+    write_card_level(0, "!" + scenario::plain(40));
+    open_window(false);
+    ASSERT_TRUE(game);
+    frames(3);
+    const auto log = platform::Log::instance().history();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const auto& r) { return r.message.find("of the scene menu prepared") != std::string::npos; }),
+              1);
+    const std::uint64_t uploads = game->textures().uploads();
+    EXPECT_GT(uploads, 10u);
+    mouse_click(object("Canvas/menuPanel/playBtn"));
+    lose_the_run();
+    frames(30);
+    EXPECT_TRUE(AlertPanel::Instance()->homeImage->game_object().active_in_hierarchy());
+    EXPECT_EQ(game->textures().uploads(), uploads);
 }
 
 TEST_F(WindowGame, TurningTheWindowToLandscapeLaysTheMenuOutForIt) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "frontend/offset_calibration.h"
 #include "level_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
@@ -370,5 +371,29 @@ TEST_F(CoreLevelTest, TheObjectTravelsWithTheSongAsHeardOnADeviceWithItsOwnClock
     engine.run_frames(120);
     EXPECT_NEAR(user_pos().x, paused_x + (heard() - paused_song) * tiles_per_second, 0.05);
 }
+
+// The audio offset the calibration stored holds the object back by as much against the song: after
+// a few seconds of play (the offset taken in at its bounded rate) it stands 40 ms of travel behind
+// where the song is, on a device that follows the engine's clock and on one with its own.
+class StoredOffsetTest : public CoreLevelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoredOffsetTest, HoldsTheObjectBehindTheSong) {
+    const bool own_clock = GetParam();
+    auto& device = static_cast<platform::NullAudioDevice&>(engine.system<platform::AudioSystem>().device());
+    if (own_clock) device.set_clock({0, 1, 256});
+    engine.prefs().set_int(offset_calibration::audio_key, 40);
+    write_level("!" + std::string(120, '.'));
+    ASSERT_TRUE(start_level());
+    EXPECT_NEAR(level->clock().offset_seconds(), 0.040, 1e-9);
+    const float start_x = user_pos().x;
+    tap();
+    engine.run_frames(300);
+    const float tiles_per_second = 1 / (2 * level->_timeStep);
+    const double song = own_clock ? level->_player->heard().seconds : level->_player->time();
+    EXPECT_NEAR(user_pos().x, start_x + (song - 0.040) * tiles_per_second, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, StoredOffsetTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OwnClock" : "EngineClock"; });
 
 }  // namespace

@@ -54,7 +54,9 @@ struct Soak {
         const double before = clock.time();
         const platform::AudioPlayer::Heard heard = player.heard(device.played_frames());
         clock.update(now, paused, {player.is_playing(), true, heard.playing && heard.heard, heard.seconds});
+        // never backwards, and never more than a frame plus the largest correction forwards
         ASSERT_GE(clock.time(), before);
+        ASSERT_LE(clock.time() - before, dt * (1 + LevelClock::max_correction) + 1e-9);
         if (!player.is_playing()) return;
         // the truth: what the speaker plays, without the readings' jitter
         const double truth = player.heard(static_cast<double>(device.frames_mixed() - 256)).seconds;

@@ -78,4 +78,22 @@ TEST(LevelClock, StandsStillUntilTheSongIsHeardThenFollowsItsDriftingClock) {
     }
 }
 
+// An ad's mute holds the song where it is (the listener's pause) while the level's clock keeps
+// being updated: the clock stands with the song, then goes on with it, without a jump either way.
+TEST(LevelClock, StandsWithTheSongWhileAnAdHoldsItAndGoesOnWithIt) {
+    Stepper s;
+    s.clock.reset(s.now);
+    const double start_clock = s.clock.time();
+    s.clock.song_started(0);
+    double song = 0;
+    for (int frame = 0; frame < 60 * 10; ++frame) {
+        const bool held = frame >= 240 && frame < 360;  // two seconds of an ad from the fourth second
+        if (!held) song += dt;
+        s.step(false, {true, true, !held, song});
+        if (frame > 30) {
+            ASSERT_NEAR(s.clock.time(), start_clock + song, 0.001) << frame;
+        }
+    }
+}
+
 }  // namespace

@@ -127,7 +127,9 @@ Level import_midi(const fs::path& file, const ImportOptions& options, Stages& st
         line.push_back({start, midi.seconds(n.end_tick) - start, n.key, n.velocity});
     }
     int bpm = 0;
-    if (midi.smpte_fps) {  // no tempo in the file: the grid that holds the most of the line
+    if (midi.smpte_fps) {
+        // no tempo in the file: the grid that holds the most of the line, of equals the one nearest
+        // 120 (half a tempo holds every note on the eighths as well as the tempo itself)
         int best = -1;
         for (int candidate = 60; candidate <= 200; ++candidate)
             if (const int on = static_cast<int>(
@@ -136,7 +138,7 @@ Level import_midi(const fs::path& file, const ImportOptions& options, Stages& st
                                       const double tile = 15.0 / candidate, k = std::round(n.seconds / tile);
                                       return std::abs(n.seconds - k * tile) <= grid_tolerance;
                                   }));
-                on > best)
+                on > best || (on == best && std::abs(candidate - 120) < std::abs(bpm - 120)))
                 best = on, bpm = candidate;
     } else {
         bpm = grid_tempo(line, dominant_tempo(midi, line_notes));
@@ -192,9 +194,9 @@ Level import_midi(const fs::path& file, const ImportOptions& options, Stages& st
                                             midi.time_signatures.front().denominator);
     Level level;
     level.note_track = charting::write_note_track(cif, bpm, beats, track_notes);
-    level.chart = chart_line(line, bpm, length, options.difficulty, source);
-    std::vector<double> starts;
+    std::vector<double> starts;  // of every part: where the line rests, the others keep the taps going
     for (const auto& n : midi.notes) starts.push_back(midi.seconds(n.tick));
+    level.chart = chart_line(line, bpm, length, options.difficulty, source, starts);
     level.preview_start = most_eventful(starts, length, preview_seconds);
 
     stages.begin("rendering");
@@ -269,7 +271,10 @@ Level import_audio(const fs::path& file, const ImportOptions& options, Stages& s
     result.notes = static_cast<int>(notes.size());
     Level level;
     level.note_track = charting::write_note_track(cif, grid.bpm, 4, notes);
-    level.chart = chart_line(line, grid.bpm, length, options.difficulty, source);
+    // the song's beats, on the tiles: where the charted accents fall
+    const int beat_tile =
+        static_cast<int>(std::lround((analysis.beat_phase + grid.lead_in) / grid.tile())) % 4;
+    level.chart = chart_line(line, grid.bpm, length, options.difficulty, source, {}, beat_tile);
     level.preview_start = most_eventful(result.onsets, length, preview_seconds);
 
     // The song itself when it is Ogg Vorbis and needs no lead-in; else converted in "converting".

@@ -57,6 +57,80 @@ constexpr Level levels[] = {
 
 const Level& level_of(Difficulty difficulty) { return levels[static_cast<int>(difficulty)]; }
 
+bool is_tap(char c) { return c == '!' || c == 'C' || c == 'J' || c == 'S'; }
+
+constexpr int tail_tiles = charting::ChartRules{}.tail_tiles;  // before the finish, free of taps
+constexpr int rest_turn_tiles = 64;  // where the line rests, a turn every four bars of 4/4 at most
+
+// Whether a turn fits on tile `k`: a plain tile, out of the straight line a jump (two tiles) or a
+// slide (three) needs after it, `gap` tiles from every tap and out of the tail before the finish.
+bool turn_fits(const std::string& map, int k, int gap) {
+    const int n = static_cast<int>(map.size());
+    if (k < 1 || k >= n - 1 - tail_tiles || map[static_cast<std::size_t>(k)] != '.') return false;
+    for (int d = 1; d <= 3 && k - d >= 0; ++d) {
+        const char before = map[static_cast<std::size_t>(k - d)];
+        if (before == 'S' || (before == 'J' && d <= 2)) return false;
+    }
+    for (int d = 1; d < gap; ++d)
+        if ((k - d >= 0 && is_tap(map[static_cast<std::size_t>(k - d)])) ||
+            (k + d < n && is_tap(map[static_cast<std::size_t>(k + d)])))
+            return false;
+    return true;
+}
+
+// Turns where the stretch between two taps (or from the last tap to the finish) is longer than the
+// object travels: every `rest_turn_tiles` at most, the furthest tile that fits, on another part's
+// note where there is one, else on a beat, else on any plain tile.
+void keep_moving(std::string& map, const std::set<int>& other_tiles, int gap, int beat_tile) {
+    const int n = static_cast<int>(map.size());
+    int last = 0;
+    for (int k = 1; k < n; ++k) {
+        if (!is_tap(map[static_cast<std::size_t>(k)]) && k != n - 1) continue;
+        if (k - last > longest_stretch_tiles)
+            while (k - last > rest_turn_tiles) {
+                int best = -1, rank = -1;
+                for (int t = std::min(k - 1, last + rest_turn_tiles); t > last; --t) {
+                    if (!turn_fits(map, t, gap)) continue;
+                    const int r = other_tiles.count(t) ? 2 : (t - beat_tile) % 4 == 0 ? 1 : 0;
+                    if (r > rank) rank = r, best = t;
+                }
+                if (best < 0) break;  // no tile fits: the stretch stays as it is
+                map[static_cast<std::size_t>(best)] = '!';
+                last = best;
+            }
+        last = k;
+    }
+}
+
+// Checkpoints laid again, every 20 to 40 seconds (aiming at 30) on the turns, when the line's rests
+// left a stretch of more than 40 seconds without one.
+void space_checkpoints(std::string& map, double tile) {
+    const auto n = static_cast<int>(map.size());
+    const double length = n * tile;
+    double last = 0;
+    bool spaced = true;
+    for (int k = 1; k < n && spaced; ++k)
+        if (map[static_cast<std::size_t>(k)] == 'C') spaced = k * tile - last <= 40, last = k * tile;
+    if (spaced && length - last <= 40) return;
+    std::replace(map.begin(), map.end(), 'C', '!');
+    last = 0;
+    while (length - last > 40) {
+        int best = -1;
+        double off = 1e9;
+        for (int k = 1; k < n - 1; ++k) {
+            const double t = k * tile;
+            if (map[static_cast<std::size_t>(k)] != '!' || t <= last) continue;
+            if (t >= last + 20 && t <= last + 40 && std::abs(t - last - 30) < off)
+                off = std::abs(t - last - 30), best = k;
+            if (best < 0 && t > last + 40) best = k;  // none in the window: the first turn after it
+            if (t > last + 40) break;
+        }
+        if (best < 0) break;
+        map[static_cast<std::size_t>(best)] = 'C';
+        last = best * tile;
+    }
+}
+
 }  // namespace
 
 int grid_tempo(const std::vector<LineNote>& notes, double tempo) {
@@ -68,7 +142,7 @@ int grid_tempo(const std::vector<LineNote>& notes, double tempo) {
 }
 
 LineChart chart_line(const std::vector<LineNote>& notes, int bpm, double length, Difficulty difficulty,
-                     const std::string& source) {
+                     const std::string& source, const std::vector<double>& others, int beat_tile) {
     const double tile = tile_seconds(bpm);
     const int tiles = static_cast<int>(std::ceil(length / tile - 1e-9));
 
@@ -89,8 +163,9 @@ LineChart chart_line(const std::vector<LineNote>& notes, int bpm, double length,
     // Accents by rank of loudness and of place in the beat, so that a file played at one loudness
     // still has them; each difficulty hands the charter's accent threshold a different share.
     std::vector<double> weights;
-    auto weight = [](int k, const LineNote& n) {
-        const double place = k % 4 == 0 ? 1 : k % 2 == 0 ? 0.5 : 0;
+    auto weight = [beat_tile](int k, const LineNote& n) {
+        const int in_beat = ((k - beat_tile) % 4 + 4) % 4;
+        const double place = in_beat == 0 ? 1 : in_beat == 2 ? 0.5 : 0;
         return n.velocity / 127.0 + place;
     };
     for (const auto& [k, n] : on_tile) weights.push_back(weight(k, *n));
@@ -134,6 +209,12 @@ LineChart chart_line(const std::vector<LineNote>& notes, int bpm, double length,
     } catch (const std::invalid_argument&) {
         throw ImportError(source + ": the song is too short to chart");
     }
+    std::set<int> other_tiles;
+    for (double t : others)
+        if (const int k = tile_of(t, tile); k >= 0) other_tiles.insert(k);
+    const int gap = std::max(2, static_cast<int>(std::ceil(level.min_tap_seconds / tile - 1e-9)));
+    keep_moving(chart.ground_map, other_tiles, gap, beat_tile);
+    space_checkpoints(chart.ground_map, tile);
     for (std::size_t k = 1; k < chart.ground_map.size(); ++k) {
         const char c = chart.ground_map[k];
         if (c == '!' || c == 'C' || c == 'J' || c == 'S') chart.taps.push_back(static_cast<double>(k) * tile);

@@ -27,8 +27,18 @@ struct LineChart {
 
 // `length` is the song's length in seconds; `bpm` the grid's tempo. Throws ImportError (naming
 // `source`) when the song is too short or holds nothing to chart.
+//
+// The player's object travels 128 tiles after a tap and then stands still, so where the line rests
+// (or drifts off the grid) longer than that, a turn is added to keep it going: on one of `others`
+// (seconds of the song's other notes) that lies within the tolerance of a tile, else on a beat.
+// Checkpoints are then laid again where the line's rest kept them more than 40 seconds apart.
+//
+// Beats fall on every fourth tile from `beat_tile` (0..3): notes on them weigh more as accents.
 LineChart chart_line(const std::vector<LineNote>& notes, int bpm, double length, Difficulty difficulty,
-                     const std::string& source);
+                     const std::string& source, const std::vector<double>& others = {}, int beat_tile = 0);
+
+// Tiles a stretch without a tap may span at most (the object's travel of 128, less a margin).
+inline constexpr int longest_stretch_tiles = 112;
 
 // The integer tempo whose grid holds the most notes within the tolerance, from those near `tempo`.
 int grid_tempo(const std::vector<LineNote>& notes, double tempo);

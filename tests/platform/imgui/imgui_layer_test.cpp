@@ -22,7 +22,7 @@
 #include "platform/ui/text.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window.h"
-#include "support/virtual_display.h"
+#include "support/widget_window.h"
 
 namespace {
 
@@ -36,32 +36,15 @@ struct Rgb {
 
 // A window, its texture cache and layer, and an engine on the simulated clock whose screen is the
 // window's drawable, with one canvas at scale 1.
-class ImGuiLayerTest : public ::testing::Test {
+class ImGuiLayerTest : public ::testing::Test, protected test_support::WidgetWindow {
 protected:
     void SetUp() override {
-        test_support::VirtualDisplay::ensure();
-        Log::instance().set_echo_to_stderr(false);
-        WindowOptions options;
-        options.width = W;
-        options.height = H;
-        options.hidden = true;
-        options.vsync = false;
-        auto opened = Window::open(options);
-        ASSERT_TRUE(opened.window) << opened.error;
-        window = std::move(opened.window);
-        textures = std::make_unique<GlTextureCache>();
-        layer = std::make_unique<ImGuiLayer>(*window, *textures);
-        engine = std::make_unique<Engine>(std::make_unique<SimClock>(1.0 / 60.0));
-        engine->system<EventSystem>().set_screen_size(window->drawable_width(), window->drawable_height());
+        const std::string error = open_widget_window(W, H, 1.0 / 60.0);
+        ASSERT_TRUE(error.empty()) << error;
         canvas = &create_ui_object(*engine, "Canvas");
         canvas->add_component<Canvas>();
     }
-    void TearDown() override {
-        engine.reset();
-        layer.reset();
-        textures.reset();
-        window.reset();
-    }
+    void TearDown() override { close_widget_window(); }
 
     // Covers screen pixels (x, y) to (x + w, y + h), from the lower-left.
     GameObject& widget(const std::string& name, float x, float y, float w, float h) {
@@ -86,18 +69,7 @@ protected:
     }
 
     // One whole frame: engine step between begin and the widgets, as the loop does it.
-    void frame() {
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, window->drawable_width(), window->drawable_height());
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        layer->begin_frame();
-        engine->step();
-        layer->draw_widgets(*engine);
-        layer->end_frame();
-        pixels = window->read_pixels();
-        window->swap();
-    }
+    void frame() { pixels = widget_frame(); }
     // The pixel at (x, y) from the lower-left, as the widgets measure.
     Rgb at(int x, int y) const {
         const auto* p = pixels.pixels.data() + (static_cast<std::size_t>(H - 1 - y) * W + x) * 4;
@@ -125,10 +97,6 @@ protected:
                std::abs(c.b - want.b) <= tolerance;
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlTextureCache> textures;
-    std::unique_ptr<ImGuiLayer> layer;
-    std::unique_ptr<Engine> engine;
     GameObject* canvas = nullptr;
     Texture pixels;
 };

@@ -156,6 +156,42 @@ TEST_F(WindowTest, TheTextureLimitUploadsEveryPictureAtAPowerOfTwoBelowItsSize) 
     EXPECT_EQ(uploaded_size(cache.get(t)), std::make_pair(256, 256));
 }
 
+// A video's picture: new pixels of the same size each revision land in the same storage, a new
+// size gets new storage, and a texture that asks for no mipmaps gets none.
+TEST_F(WindowTest, ARevisionOfTheSameSizeRewritesThePixelsInPlace) {
+    auto opened = Window::open();
+    ASSERT_TRUE(opened.window) << opened.error;
+    platform::GlTextureCache cache;
+    auto t = std::make_shared<platform::Texture>();
+    t->width = 4;
+    t->height = 2;
+    t->mipmaps = false;
+    t->pixels.assign(32, 10);
+    const unsigned name = cache.get(t);
+    auto first_texel = [&] {
+        std::vector<std::uint8_t> back(static_cast<std::size_t>(t->width) * t->height * 4);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        return back[0];
+    };
+    EXPECT_EQ(first_texel(), 10);
+    t->pixels.assign(32, 77);
+    ++t->revision;
+    EXPECT_EQ(cache.get(t), name);
+    EXPECT_EQ(first_texel(), 77);
+    GLint levels = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &levels);
+    EXPECT_EQ(levels, 0);
+    t->width = 8;
+    t->height = 4;
+    t->pixels.assign(128, 140);
+    ++t->revision;
+    EXPECT_EQ(uploaded_size(cache.get(t)), std::make_pair(8, 4));
+    EXPECT_EQ(first_texel(), 140);
+    EXPECT_EQ(cache.uploads(), 3u);
+}
+
 // Each pixel is the mean of its block; colours count by their alpha, so a clear neighbour does
 // not darken an edge; a side never shrinks below one pixel.
 TEST(ShrinkTexture, BoxMeansWeightedByAlpha) {

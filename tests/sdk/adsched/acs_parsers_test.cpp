@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "adsched_fixture.h"
+#include "platform/ui/text.h"
 #include "sdk/adsched/acs_parse_data.h"
 
 namespace {
@@ -157,6 +158,63 @@ TEST_F(AcsInfoManagerTest, PathReadersWalkUnderTheOffersConfig) {
     EXPECT_EQ(reader.GetElement(), "2");
     engine.prefs().set_string("default_storage_configs", "{}");
     EXPECT_EQ(reader.GetElement(), "2");  // the node found is kept
+}
+
+// The scene components that take a value by path when their object is enabled.
+TEST_F(AcsInfoManagerTest, SceneComponentsTakeTheirValueWhenEnabled) {
+    platform::testing::write_file(
+        folder / "raw/app_config.json",
+        R"({"acs": {"options": [{"provider": "offers"}], "main_acs_domain": "http://127.0.0.1:1"}})");
+    source(R"({"offers": {"config": {"ShowObject": true, "Off": false, "Name": " 'x' ",
+        "Title": {"EN": "Hello", "DE": "Hallo"}, "French": {"FR": "Salut"}, "Wait": 2}}})");
+    engine.device().set_language(platform::Language::german);
+    auto& holder = engine.create_object("holder");
+    holder.set_active(false);
+    auto& shown = engine.create_object("shown");
+    auto& hidden = engine.create_object("hidden");
+    auto& later = engine.create_object("later");
+    later.set_active(false);
+    auto& on = engine.create_object("on", &holder);
+    on.add_component<AcsBoolEnable>().obj = {&shown};  // "ShowObject": true
+    auto& off = engine.create_object("off", &holder);
+    auto& off_switch = off.add_component<AcsBoolEnable>();
+    off_switch.acsDataKey = "Off";
+    off_switch.obj = {&hidden};
+    std::vector<std::string> passed;
+    auto& set = engine.create_object("set", &holder).add_component<AcsCustomDataSet>();
+    set.acsDataKey = "Name";
+    set.OnSetStringEvent.add([&](const std::string& v) { passed.push_back(v); });
+    struct Changer {
+        const char* path;
+        const char* text;  // after the change
+    };
+    const std::vector<Changer> changers{{"Title", "Hallo"}, {"French", ""}, {"Missing", "as built"}};
+    std::vector<platform::Text*> texts;
+    for (const auto& c : changers) {
+        auto& o = engine.create_object(c.path, &holder);
+        auto& t = o.add_component<platform::Text>();
+        t.set_text("as built");
+        texts.push_back(&t);
+        o.add_component<AcsTextChanger>().acsDataKey = c.path;
+    }
+    auto& timer = engine.create_object("timer", &holder).add_component<AcsTimer>();
+    timer.acsDataKey = "Wait";
+    timer.obj = {&later};
+
+    engine.set_time_scale(0);  // the timer waits game time
+    holder.set_active(true);
+    engine.step();
+    EXPECT_TRUE(shown.active_self());
+    EXPECT_FALSE(hidden.active_self());
+    EXPECT_EQ(passed, std::vector<std::string>{"x"});
+    for (std::size_t i = 0; i < changers.size(); ++i) EXPECT_EQ(texts[i]->text(), changers[i].text) << changers[i].path;
+    engine.run_frames(180);
+    EXPECT_FALSE(later.active_self());
+    engine.set_time_scale(1);
+    engine.run_frames(110);
+    EXPECT_FALSE(later.active_self());
+    engine.run_frames(15);
+    EXPECT_TRUE(later.active_self());
 }
 
 }  // namespace

@@ -88,6 +88,9 @@ TEST_F(GCCTest, BrokenPackagedDefaultEndsAFailedFirstStepBeforeAnythingIsStored)
     app_config(server->url());
     GCCconfigsHandler::GCCConfigs();
     EXPECT_EQ(stored(), document({{"offers", "2"}, {"balancer", "2"}}));
+    // the file was read twice in this process; its providers are listed once
+    EXPECT_EQ(GCCStaticData::listProvider, (std::vector<std::string>{"offers", "balancer"}));
+    EXPECT_EQ(entries(init_balancer()), (Versions{{"offers", "2"}, {"balancer", "2"}}));
 }
 
 // A later run whose request fails: the configuration of the earlier run is written back unaltered.
@@ -158,6 +161,23 @@ TEST_F(GCCTest, AppConfigWithoutItsMembersLogsEachAndFallsBack) {
     EXPECT_EQ(stored(), packaged_default());
     EXPECT_TRUE(init_balancer());
     EXPECT_TRUE(entries(init_balancer()).empty());
+    EXPECT_TRUE(GCCStaticData::one_call);
+}
+
+// Without "main_acs_domain" the request goes to "error/api/v1/get-config", which fails: a later
+// run keeps what an earlier one stored.
+TEST_F(GCCTest, WithoutMainAcsDomainALaterRunKeepsTheStoredConfiguration) {
+    GCCconfigsHandler::GCCConfigs();
+    const std::string good = stored();
+    new_process();
+    write_app_config(R"({"acs": {"options": )" + kOptions + R"(, "reserve_acs_domain": "r"}})");
+    GCCconfigsHandler::GCCConfigs();
+    EXPECT_TRUE(logged(LogLevel::error, "main_acs_domain не найден"));
+    EXPECT_FALSE(logged(LogLevel::error, "Провайдеры не найдены"));
+    EXPECT_EQ(GCCStaticData::main_acs_domain, "error");
+    EXPECT_EQ(GCCconfigsHandler::default_storage_configs_load, "error");
+    EXPECT_EQ(stored(), good);
+    EXPECT_EQ(entries(init_balancer()), (Versions{{"offers", "2"}, {"balancer", "2"}}));
     EXPECT_TRUE(GCCStaticData::one_call);
 }
 

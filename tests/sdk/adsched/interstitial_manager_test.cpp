@@ -156,4 +156,35 @@ TEST_F(MarkTest, ADelayBlocksTheScreenAndAsksLaterOnlyIfTheKeyIsStillOn) {
     EXPECT_EQ(shown(), "");
 }
 
+// A place button opens the window of the record that the configuration names for its place, and
+// the one set in the scene when the configuration names none or a record nobody has.
+TEST_F(SchedulerTest, ThePlaceButtonOpensTheWindowTheConfigurationNamesForItsPlace) {
+    auto scene = window("scene"), named = window("named");
+    scheduler({}, {});
+    engine.create_object("container").add_component<InterstitialContainer>().interstitialDatas = {
+        record("r_scene", scene), record("r_named", named)};
+    engine.prefs().set_string("default_storage_configs",
+                              R"({"offers": {"config": {"InterstitialPlaces": {"shop": "r_named", "gone": "nope"}}}})");
+    struct Case {
+        const char* place;
+        const char* opens;
+    };
+    for (const Case& c : {Case{"shop", "named"}, Case{"gone", "scene"}, Case{"elsewhere", "scene"}}) {
+        SCOPED_TRACE(c.place);
+        platform::Button* button = nullptr;
+        {
+            platform::Engine::AwakeBatch batch(engine);
+            auto& o = engine.create_object(std::string("button ") + c.place);
+            button = &o.add_component<platform::Button>();
+            auto& place = o.add_component<InterstitialPlaceButton>();
+            place.interstitialPlaceId = c.place;
+            place.interstitialWindow = scene;
+        }
+        button->click();
+        EXPECT_EQ(shown(), c.opens);
+        close(std::string(c.opens) == "named" ? named : scene);
+        EXPECT_EQ(shown(), "");
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "song_fixture.h"
 #include "support/log_and_files.h"
@@ -32,6 +33,7 @@ const SongCase song_cases[] = {
     {"piano line at 112 bpm", [] { return piano_line(112, 10); }, 0.137, "piano.wav"},
     {"drums and bass at 92 bpm", [] { return drums_and_bass(92, 8); }, 0.05, "drums.flac"},
     {"the composed Summer at 128 bpm", [] { return composed("Summer", 12); }, 0.0, "summer.ogg"},
+    {"piano line at 132 bpm as MP3", [] { return piano_line(132, 12); }, 0.07, "keys.mp3"},
 };
 
 class RenderedSongs : public ::testing::TestWithParam<SongCase> {};
@@ -48,6 +50,9 @@ TEST_P(RenderedSongs, TempoOnsetsAndGridMatchTheNotes) {
     const double bpm = song.song.bpm;
     EXPECT_NEAR(a.bpm, bpm, 0.02 * bpm) << c.label;
     EXPECT_GT(a.confidence, 0) << c.label;
+    // the figures, in the test's XML report (--gtest_output=xml)
+    RecordProperty("tempo_error_percent", std::to_string(100 * std::abs(a.bpm - bpm) / bpm));
+    RecordProperty("f_measure", std::to_string(f_measure(song.onsets, a.onsets)));
     EXPECT_GE(f_measure(song.onsets, a.onsets), 0.9)
         << c.label << ": " << a.onsets.size() << " found, " << song.onsets.size() << " notes";
     // the first beat: the song's tick 0 (after its silence), on the beat's period

@@ -159,6 +159,73 @@ TEST_F(Import, EveryDifficultyIsWonByTheBotAndTheLevelPacks) {
     EXPECT_EQ(packed.files, 5u);  // note track, map, song, preview, description
 }
 
+// A file timed in SMPTE frames has no tempo: 24 frames of 8 ticks a second put the composer's
+// quarter notes (96 ticks) half a second apart, and the grid found is 120 bpm.
+TEST_F(Import, AnSmpteFileIsChartedOnTheTempoItsFramesHold) {
+    const Source s = source(24);
+    auto bytes = smf_testing::song_file(s.song, {s.tempo.front()});
+    bytes[12] = 0xe8, bytes[13] = 8;  // -24 frames a second, 8 ticks a frame
+    const fs::path file = dir / "Frames.mid";
+    smf_testing::save(file, bytes);
+    const auto r = importer::import_file(file, dir / "content", {});
+    EXPECT_EQ(r.bpm, 120);
+    std::set<std::pair<int, int>> seen;
+    std::vector<double> expected;
+    for (const auto& n : s.song.notes)
+        if (n.channel + 1 == r.channel && seen.emplace(n.key, n.tick).second)
+            expected.push_back(n.tick / 192.0);
+    std::sort(expected.begin(), expected.end());
+    const auto track = note_track::parse(read(dir / "content" / "midi" / "Frames.txt"));
+    ASSERT_TRUE(track.ok()) << track.error;
+    std::vector<double> read_back;
+    for (const auto& n : track._wayNotes) read_back.push_back(n.start_time);
+    std::sort(read_back.begin(), read_back.end());
+    ASSERT_EQ(read_back.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(read_back[i], expected[i], 0.001);
+    const auto [played, status] =
+        run("MR_DATA_DIR='" + (dir / "data").string() + "' " + MR_GAME_BINARY + " --headless --content '" +
+            (dir / "content").string() + "' --level Frames --autoplay");
+    EXPECT_NE(played.find("Frames: won, 100%"), std::string::npos) << played;
+}
+
+// The lead rests for 25 seconds, longer than the object travels after a tap: the other parts'
+// notes keep the turns going and the bot still wins; the track asked for is the one charted.
+TEST_F(Import, ALevelWhoseLineRestsLongIsStillWon) {
+    Source s = source(50);
+    const int lead = s.song.melody.front().channel;
+    std::erase_if(s.song.notes, [&](const charting::Note& n) {
+        const double t = s.seconds(n.tick);
+        return n.channel == lead && t > 12 && t < 37;
+    });
+    std::set<int> channels;  // one track each, in order, after the tempo track
+    for (const auto& v : s.song.voices) channels.insert(v.channel);
+    for (const auto& n : s.song.notes) channels.insert(n.channel);
+    const int track = 2 + static_cast<int>(std::distance(channels.begin(), channels.find(lead)));
+    const fs::path file = dir / "Rests.mid";
+    smf_testing::save(file, smf_testing::song_file(s.song, {s.tempo.front()}));
+    const auto [out, status] = run(std::string(MR_IMPORT_BINARY) + " '" + file.string() + "' '" +
+                                   (dir / "content").string() + "' --track " + std::to_string(track));
+    ASSERT_EQ(status, 0) << out;
+    const auto report = nlohmann::json::parse(read(dir / "content" / "import" / "Rests.json"));
+    EXPECT_EQ(report["source"]["track"], track);
+    EXPECT_EQ(report["source"]["channel"], lead + 1);
+    std::vector<double> taps = report["taps"];
+    taps.insert(taps.begin(), 0.0);  // the start
+    const double tile = 15.0 / s.song.bpm;
+    taps.push_back(static_cast<double>(read(dir / "content" / "maps" / "state_groundRests.txt").size() - 1) *
+                   tile);
+    int in_rest = 0;
+    for (std::size_t i = 1; i < taps.size(); ++i) {
+        EXPECT_LE(taps[i] - taps[i - 1], 128 * tile) << taps[i];
+        in_rest += taps[i] > 12.5 && taps[i] < 36.5;
+    }
+    EXPECT_GE(in_rest, 2);
+    const auto [played, game_status] =
+        run("MR_DATA_DIR='" + (dir / "data").string() + "' " + MR_GAME_BINARY + " --headless --content '" +
+            (dir / "content").string() + "' --level Rests --autoplay");
+    EXPECT_NE(played.find("Rests: won, 100%"), std::string::npos) << played;
+}
+
 TEST_F(Import, BadInputIsRefusedAndLeavesNothingBehind) {
     const fs::path content = dir / "content";
     fs::create_directories(content / "midi");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "tools/charting/charter.h"
 
@@ -81,6 +82,27 @@ TEST(LineChart, EveryTapLandsOnANoteAndTheDifficultiesDiffer) {
     for (const auto& c : counts) EXPECT_GE(c.jump * c.slide, 1);
 }
 
+// A line played at one loudness on every sixteenth: the turns fall on its beats and half beats,
+// wherever the beats lie among the tiles (a song's first beat is seldom on a multiple of four).
+TEST(LineChart, TheTurnsFallOnTheBeatsWhereverTheyLie) {
+    std::vector<LineNote> notes;
+    for (int k = 4; k < 480; ++k) notes.push_back({k * 0.125, 0.125, 60 + k % 5, 90});
+    for (int beat_tile : {0, 1, 3})
+        for (auto d : {Difficulty::easy, Difficulty::normal}) {
+            const auto chart = importer::chart_line(notes, 120, 62, d, "even.mid", {}, beat_tile);
+            int turns = 0, on_lines = 0;
+            for (std::size_t k = 1; k < chart.ground_map.size(); ++k)
+                if (chart.ground_map[k] == '!' || chart.ground_map[k] == 'C') {
+                    ++turns;
+                    on_lines += (static_cast<int>(k) - beat_tile) % 2 == 0;
+                }
+            EXPECT_GT(turns, 20);
+            EXPECT_GE(on_lines * 10, turns * 9)
+                << "beat on tile " << beat_tile << ", " << importer::difficulty_name(d) << ": " << on_lines
+                << " of " << turns;
+        }
+}
+
 TEST(LineChart, NotesThatDriftFromTheGridAreNotCharted) {
     // played at 123.4 bpm, charted on the 123 grid: the notes leave their tiles as the song goes
     const auto notes = lead(123.4, 25);
@@ -88,12 +110,63 @@ TEST(LineChart, NotesThatDriftFromTheGridAreNotCharted) {
     EXPECT_LT(chart.on_grid, static_cast<int>(notes.size()) / 2);
     EXPECT_GT(chart.on_grid, 5);
     ASSERT_FALSE(chart.taps.empty());
-    for (double t : chart.taps) EXPECT_TRUE(on_a_note(t, notes)) << t;
-    EXPECT_LT(chart.taps.back(), 4.7);  // 15 ms off after 4.6 s
+    // 15 ms off after 4.6 s: later taps are only the turns on beats that keep the object moving
+    const double tile = 15.0 / 123;
+    int on_notes = 0;
+    for (double t : chart.taps) {
+        if (on_a_note(t, notes)) {
+            EXPECT_LT(t, 4.7);
+            ++on_notes;
+            continue;
+        }
+        EXPECT_GT(t, 4.7);
+        EXPECT_EQ(std::lround(t / tile) % 4, 0) << t;
+    }
+    EXPECT_GT(on_notes, 5);
+    EXPECT_LT(chart.taps.size() - static_cast<std::size_t>(on_notes), 5u);
 
     const std::vector<LineNote> off_grid{{0.05, 0.1}, {0.55, 0.1}, {1.05, 0.1}};
     EXPECT_THROW(importer::chart_line(off_grid, 120, 20, Difficulty::normal, "off.mid"),
                  importer::ImportError);
+}
+
+// The object stands still 128 tiles after a tap: where the line rests for 40 seconds the turns go
+// on, on the other parts' notes where they fall on the grid and on beats elsewhere, and the
+// checkpoints stay 20 to 40 seconds apart.
+TEST(LineChart, WhereTheLineRestsTheObjectIsKeptMoving) {
+    auto notes = lead(120, 30);
+    for (auto n : lead(120, 30)) n.seconds += 70, notes.push_back(n);
+    std::vector<double> others;  // a bass on the first beat of every other bar of the rest's first half
+    for (double t = 30; t < 50; t += 4) others.push_back(t);
+    others.push_back(41.3);  // between tiles: never a tap
+    for (auto d : {Difficulty::easy, Difficulty::hard}) {
+        const auto chart = importer::chart_line(notes, 120, 102, d, "rests.mid", others);
+        const std::string& map = chart.ground_map;
+        int last = 0, in_rest = 0;
+        for (int k = 1; k < static_cast<int>(map.size()); ++k) {
+            const char c = map[static_cast<std::size_t>(k)];
+            if (std::string_view("!CJS").find(c) == std::string_view::npos && c != 'E') continue;
+            EXPECT_LE(k - last, importer::longest_stretch_tiles) << k << ", " << importer::difficulty_name(d);
+            last = k;
+            const double t = k * 0.125;
+            if (c == 'E' || on_a_note(t, notes)) continue;
+            ++in_rest;
+            const bool on_other =
+                std::any_of(others.begin(), others.end(), [&](double o) { return std::abs(o - t) < 1e-9; });
+            EXPECT_TRUE(t < 50 ? on_other : k % 4 == 0) << t << " s";
+        }
+        EXPECT_GE(in_rest, 4);
+        std::vector<double> checkpoints{0};
+        for (std::size_t k = 0; k < map.size(); ++k)
+            if (map[k] == 'C') checkpoints.push_back(static_cast<double>(k) * 0.125);
+        checkpoints.push_back(102);
+        for (std::size_t i = 1; i < checkpoints.size(); ++i) {
+            EXPECT_LE(checkpoints[i] - checkpoints[i - 1], 40) << importer::difficulty_name(d);
+            if (i + 1 < checkpoints.size()) {
+                EXPECT_GE(checkpoints[i] - checkpoints[i - 1], 20);
+            }
+        }
+    }
 }
 
 TEST(LineChart, TheGridTempoAndThePreviewFollowTheNotes) {

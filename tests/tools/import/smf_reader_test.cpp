@@ -76,6 +76,48 @@ TEST(SmfReader, SysExIsSkippedAndOverlappingNotesOfOnePitchKeepTheirStarts) {
     for (const auto& e : f.tracks[0].events) EXPECT_TRUE(e.is_meta() || e.kind() == 0x90 || e.kind() == 0x80);
 }
 
+// Every kind of channel event with its one or two data bytes, running status on each kind
+// (through a meta event and a SysEx between them), and notes held across them.
+TEST(SmfReader, EveryChannelEventKeepsItsDataBytesUnderRunningStatus) {
+    Track t;
+    t.event(0, {0x90, 60, 100})
+        .event(1, {0xa0, 60, 30})
+        .event(0, {61, 31})  // key pressure again
+        .event(1, {0xb0, 7, 90})
+        .event(0, {10, 20})
+        .event(1, {0xc0, 5})
+        .event(0, {6})  // a program change again: one data byte
+        .event(1, {0xd0, 40})
+        .event(0, {0xff, 0x01, 0x02, 'h', 'i'})  // a text event in between
+        .event(0, {41})
+        .event(0, {0xf0, 0x01, 0xf7})  // and a SysEx
+        .event(0, {42})
+        .event(1, {0xe0, 0x00, 0x40})
+        .event(0, {0x7f, 0x7f})
+        .event(1, {0x80, 60, 64})
+        .end();
+    const MidiFile f = read(smf_testing::file(0, 96, {t}));
+    std::vector<std::tuple<int, int, int, int>> got;  // tick, status, data1, data2
+    for (const auto& e : f.tracks[0].events)
+        if (!e.is_meta()) got.emplace_back(static_cast<int>(e.tick), e.status, e.data1, e.data2);
+    using E = std::tuple<int, int, int, int>;
+    EXPECT_EQ(got, (std::vector<E>{{0, 0x90, 60, 100},
+                                   {1, 0xa0, 60, 30},
+                                   {1, 0xa0, 61, 31},
+                                   {2, 0xb0, 7, 90},
+                                   {2, 0xb0, 10, 20},
+                                   {3, 0xc0, 5, 0},
+                                   {3, 0xc0, 6, 0},
+                                   {4, 0xd0, 40, 0},
+                                   {4, 0xd0, 41, 0},
+                                   {4, 0xd0, 42, 0},
+                                   {5, 0xe0, 0x00, 0x40},
+                                   {5, 0xe0, 0x7f, 0x7f},
+                                   {6, 0x80, 60, 64}}));
+    ASSERT_EQ(f.notes.size(), 1u);
+    EXPECT_EQ(std::tie(f.notes[0].tick, f.notes[0].end_tick), std::tuple(std::int64_t{0}, std::int64_t{6}));
+}
+
 TEST(SmfReader, Format1TracksShareTheTempoMapAndSmpteCountsFrames) {
     Track tempo, lead;
     tempo.tempo(0, 500000).tempo(192, 250000).end();

@@ -1,7 +1,7 @@
 #pragma once
 // Songs with known note times for the audio import's tests: short songs rendered by our own
 // synthesizer (a piano line, a drum kit with bass, a stretch of a composed level), written as WAV,
-// FLAC or Ogg, with silence before them so that their grid does not start on the file's first sample.
+// FLAC, MP3 or Ogg, with silence before them so that their grid does not start on the file's first sample.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -96,7 +96,8 @@ inline charting::Audio audio_of(const RenderedSong& r) {
     return audio;
 }
 
-// Writes stereo audio as WAV or FLAC (16-bit) by the file's extension, or Ogg Vorbis.
+// Writes stereo audio as WAV or FLAC (16-bit), MP3 (libsndfile's LAME encoder) by the file's
+// extension, or Ogg Vorbis.
 inline void write_audio(const charting::Audio& audio, const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
     const std::string ext = file.extension().string();
@@ -104,7 +105,9 @@ inline void write_audio(const charting::Audio& audio, const std::filesystem::pat
     SF_INFO info{};
     info.samplerate = audio.sample_rate;
     info.channels = 2;
-    info.format = ext == ".flac" ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16 : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = ext == ".flac"  ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
+                  : ext == ".mp3" ? SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III
+                                  : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
     if (!f) throw std::runtime_error("cannot write " + file.string());
     sf_writef_float(f, audio.samples.data(), audio.frames());
