@@ -59,6 +59,10 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
             report(name, path, std::string("not a readable PNG: ") + stbi_failure_reason());
             return nullptr;
         }
+        if (texture->width <= 0 || texture->height <= 0) {
+            report(name, path, "not a readable PNG: a picture of no pixels");
+            return nullptr;
+        }
         return texture;
     }
     std::ifstream in(*file, std::ios::binary);
@@ -123,6 +127,11 @@ bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::
     // The header first: a picture's claimed size is checked before anything is allocated for it.
     if (size == 0 || !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
         error = std::string("cannot be decoded: ") + (size == 0 ? "empty or too large a file" : stbi_failure_reason());
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        error = "cannot be decoded: a picture of no pixels (" + std::to_string(width) + " x " +
+                std::to_string(height) + ")";
         return false;
     }
     if (width > max_picture_side || height > max_picture_side) {

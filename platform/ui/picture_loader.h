@@ -58,7 +58,7 @@ inline constexpr int max_picture_side = 8192;
 
 // Decodes a PNG (or other stb-readable) file's bytes into `texture`: its size and rgba8 pixels,
 // rows from the top, revision 1. False with the reason in `error` ("cannot be decoded: ...") for
-// bytes that are no picture, or a picture larger than max_picture_side.
+// bytes that are no picture, a picture of no pixels, or one larger than max_picture_side.
 bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error);
 
 // Reads a slice file's text ("left bottom right top", pixels) against a picture of `width` x
