@@ -2,10 +2,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-game build-asan test test-fast test-asan test-tsan play play-headless server bench content pictures promo format clean
+.PHONY: deps build build-game build-asan build-fuzz fuzz fuzz-regress test test-fast test-asan test-tsan play play-headless server bench content pictures promo format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -34,12 +36,32 @@ build: deps $(BUILD)/build.ninja
 build-asan: deps $(ASAN_BUILD)/build.ninja
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The libFuzzer targets (fuzz/), with clang and AddressSanitizer + UBSan: only the targets and the
+# libraries they link are built.
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMR_FUZZ=ON -DMR_BENCH=OFF -DMR_WERROR=OFF
+
+build-fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets
+
+# Every fuzz target for FUZZ_SECONDS each (FUZZ_TARGETS="note_track vox_json" for some): new inputs
+# go to $(FUZZ_BUILD)/fuzz/corpus/NAME/, a crash to $(FUZZ_BUILD)/fuzz/NAME-crash-*; executions and
+# coverage per target at the end.
+fuzz: build-fuzz
+	fuzz/run.sh $(FUZZ_BUILD) fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Every fuzz target over its corpus once: the crashes found before stay mended.
+fuzz-regress: build-fuzz
+	fuzz/run.sh $(FUZZ_BUILD) regress
+
 # Every test through CTest, then the same tests under AddressSanitizer and UBSan, then the
-# concurrency tests under ThreadSanitizer.
+# concurrency tests under ThreadSanitizer, then each fuzz target over its corpus.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-tsan
+	$(MAKE) fuzz-regress
 
 # Only the test binaries that hold code used from several threads (the analytics bridge, the log
 # console fed by other threads, the audio thread, the decoding worker and the video's worker), and
@@ -98,4 +120,4 @@ format:
 	find platform app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -211,26 +211,31 @@ platform::Routine CustomResourcesManagerAssetBundles::ReadInfo() {
     }
     if (!response.ok()) {
         voxLogger().LogError(response.error);
+        voxLogger().Log(SizeLine());
     } else {
-        const auto decoded = VoxJSON::JsonDecode(response.text);
-        const VoxJSON::Object* info = decoded ? decoded->as_object() : nullptr;
-        try {
-            size = read_key<double>(info, "size", "a number");
-            NormalizeSize();
-        } catch (const std::exception& e) {
-            voxLogger().LogError(std::string("Key 'size' not found at info.json!\n") + e.what());
-            NormalizeSize();
-        }
-        try {
-            version = read_key<std::int32_t>(info, "version", "a 32-bit integer");
-        } catch (const std::exception& e) {
-            voxLogger().LogError(std::string("Key 'version' not found at info.json!\n") + e.what());
-        }
-        try {
-            checksum = read_key<std::uint32_t>(info, "checksum", "an unsigned 32-bit integer");
-        } catch (const std::exception& e) {
-            voxLogger().LogError(std::string("Key 'checksum' not found at info.json!\n") + e.what());
-        }
+        TakeInfo(response.text);
+    }
+}
+
+void CustomResourcesManagerAssetBundles::TakeInfo(const std::string& text) {
+    const auto decoded = VoxJSON::JsonDecode(text);
+    const VoxJSON::Object* info = decoded ? decoded->as_object() : nullptr;
+    try {
+        size = read_key<double>(info, "size", "a number");
+        NormalizeSize();
+    } catch (const std::exception& e) {
+        voxLogger().LogError(std::string("Key 'size' not found at info.json!\n") + e.what());
+        NormalizeSize();
+    }
+    try {
+        version = read_key<std::int32_t>(info, "version", "a 32-bit integer");
+    } catch (const std::exception& e) {
+        voxLogger().LogError(std::string("Key 'version' not found at info.json!\n") + e.what());
+    }
+    try {
+        checksum = read_key<std::uint32_t>(info, "checksum", "an unsigned 32-bit integer");
+    } catch (const std::exception& e) {
+        voxLogger().LogError(std::string("Key 'checksum' not found at info.json!\n") + e.what());
     }
     voxLogger().Log(SizeLine());
 }

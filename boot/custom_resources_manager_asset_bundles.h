@@ -75,6 +75,9 @@ public:
     static const char* SizeUnitName(SizeUnit unit);
     // "AssetBundle size: 4.77 MB, version: 3"
     std::string SizeLine() const;
+    // Reads the description's text into size (then normalized), version and checksum, with the
+    // error lines above for each value it cannot take, and logs SizeLine().
+    void TakeInfo(const std::string& text);
     // The texts raised to loadingSpeed and loadingTime at progress `p`.
     std::string SpeedText(float p) const;
     std::string TimeText(float p) const;

@@ -101,7 +101,12 @@ std::optional<DateTime> ParseDateTimeToUtc(std::string_view s) {
     }
     if (at != s.size()) return std::nullopt;
     // local time = UTC + offset, so UTC = local time - offset
-    return DateTime{sys_days{date} + hours{h} + minutes{mi} + seconds{sec} + fraction - offset};
+    const DateTime utc{sys_days{date} + hours{h} + minutes{mi} + seconds{sec} + fraction - offset};
+    // an offset may carry the first or the last day past the four-digit years, which no date text
+    // of ours can hold
+    const int utc_year = static_cast<int>(year_month_day{floor<std::chrono::days>(utc)}.year());
+    if (utc_year < 0 || utc_year > 9999) return std::nullopt;
+    return utc;
 }
 
 std::string DateTimeText(DateTime value) {

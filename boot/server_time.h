@@ -27,7 +27,8 @@ struct ServerTime {
 
 // "YYYY-MM-DD", then optionally "T" (or a blank) and "hh:mm[:ss[.fff...]]", then optionally "Z" or
 // an offset "+hh:mm" / "-hh:mm" / "+hhmm", converted to UTC; a time without an offset is taken as
-// UTC already. Nothing for any other text, or for a date or time that does not exist.
+// UTC already. Nothing for any other text, for a date or time that does not exist, or for one
+// whose UTC time falls outside the years 0000 to 9999.
 std::optional<DateTime> ParseDateTimeToUtc(std::string_view text);
 // "2019-03-01 15:00:00" (UTC, milliseconds only when there are some: "15:00:00.250").
 std::string DateTimeText(DateTime value);

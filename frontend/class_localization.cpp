@@ -54,12 +54,16 @@ std::string ClassLocalization::controll() const {
         platform::Log::instance().error(std::string("ClassLocalization: ") + e.what());
         return {};
     }
-    std::string_view rest(text);
+    return TextOf(text, KEY);
+}
+
+std::string ClassLocalization::TextOf(std::string_view table, std::string_view key) {
+    std::string_view rest(table);
     while (true) {
         const auto end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         const auto first = line.find('_');
-        if (line.substr(0, first) == KEY) {
+        if (line.substr(0, first) == key) {
             if (first == std::string_view::npos) return {};  // a key without a text
             const std::string_view after = line.substr(first + 1);
             return std::string(after.substr(0, after.find('_')));

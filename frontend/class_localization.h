@@ -6,6 +6,7 @@
 // read anew on every lookup (keep these tables small). Used by the level carousel for the level
 // names and "Play".
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 
@@ -21,6 +22,8 @@ public:
     std::string GetText(std::string key);
     // The table code of the device language.
     std::string Language_Device() const;
+    // The text of `key` in a table's text (see the top); empty when the table lacks it.
+    static std::string TextOf(std::string_view table, std::string_view key);
 
 private:
     std::string controll() const;

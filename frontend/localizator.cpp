@@ -193,8 +193,24 @@ void Localizator::ReadTables() {
     languageTags.clear();
     try {
         auto& resources = current_engine().resources();
+        const std::string main = resources.load_text(basic_filename);
+        std::vector<std::pair<std::string, std::string>> extensions;
+        for (const auto& name : ext_filenames)
+            if (auto text = resources.try_load_text(name)) extensions.emplace_back(name, std::move(*text));
+        ReadTableTexts(main, extensions);  // extension tables are optional
+    } catch (const std::exception& e) {
+        strings = Table{};
+        log_error(std::string("Can't load loc file! (") + e.what() + ")");
+    }
+}
+
+void Localizator::ReadTableTexts(const std::string& main,
+                                 const std::vector<std::pair<std::string, std::string>>& extensions) {
+    strings = Table{};
+    languageTags.clear();
+    try {
         {
-            const auto doc = parse_table(basic_filename, resources.load_text(basic_filename));
+            const auto doc = parse_table(basic_filename, main);
             if (const auto body = doc.last_element("body")) {
                 read_languages(basic_filename, doc, *body);
                 languageTags[""] = Language::english;
@@ -203,10 +219,8 @@ void Localizator::ReadTables() {
                 log_error("<body> tag in loc file could not found!");
             }
         }
-        for (const auto& name : ext_filenames) {
-            const auto text = resources.try_load_text(name);
-            if (!text) continue;  // extension tables are optional
-            const auto doc = parse_table(name, *text);
+        for (const auto& [name, text] : extensions) {
+            const auto doc = parse_table(name, text);
             if (const auto body = doc.last_element("body"))
                 read_lines(name, doc, *body);
             else

@@ -26,6 +26,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/device/device_types.h"
@@ -92,6 +93,12 @@ public:
     // --- for tests: back to a fresh process (nothing read, fields at their initial values, the
     // event holding only its empty callback).
     static void ResetForTests();
+
+    // Reads the main table's text and then the extension tables' (name, text) in order into
+    // `strings` and `languageTags`, as Init() does with the tables of the resources; any error
+    // leaves the table empty and is logged.
+    static void ReadTableTexts(const std::string& main,
+                               const std::vector<std::pair<std::string, std::string>>& extensions);
 
 private:
     static void ChooseDefaultLanguage();

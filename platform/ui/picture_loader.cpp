@@ -2,7 +2,12 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -54,27 +59,30 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
             report(name, path, std::string("not a readable PNG: ") + stbi_failure_reason());
             return nullptr;
         }
+        if (texture->width <= 0 || texture->height <= 0) {
+            report(name, path, "not a readable PNG: a picture of no pixels");
+            return nullptr;
+        }
         return texture;
     }
-    stbi_uc* pixels = stbi_load(path.c_str(), &texture->width, &texture->height, &channels, 4);
-    if (!pixels) {
-        report(name, path, std::string("cannot be decoded: ") + stbi_failure_reason());
+    std::ifstream in(*file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (in.bad() || !decode_picture(bytes, *texture, error)) {
+        report(name, path, in.bad() ? std::string("cannot be read") : error);
         return nullptr;
     }
-    const std::size_t bytes = static_cast<std::size_t>(texture->width) * texture->height * 4;
-    texture->pixels.assign(pixels, pixels + bytes);
-    stbi_image_free(pixels);
-    texture->revision = 1;
     texture->reload = [path, width = texture->width, height = texture->height]() -> std::vector<std::uint8_t> {
-        int w = 0, h = 0, c = 0;
-        stbi_uc* again = stbi_load(path.c_str(), &w, &h, &c, 4);
-        std::vector<std::uint8_t> out;
-        if (again && w == width && h == height)
-            out.assign(again, again + static_cast<std::size_t>(w) * h * 4);
-        else
-            Log::instance().error("picture file " + path + " cannot be decoded again; drawn blank");
-        stbi_image_free(again);
-        return out;
+        std::ifstream again_in(path, std::ios::binary);
+        const std::vector<std::uint8_t> again_bytes((std::istreambuf_iterator<char>(again_in)),
+                                                    std::istreambuf_iterator<char>());
+        Texture again;
+        std::string again_error;
+        if (!again_in.bad() && decode_picture(again_bytes, again, again_error) && again.width == width &&
+            again.height == height)
+            return std::move(again.pixels);
+        Log::instance().error("picture file " + path + " cannot be decoded again; drawn blank");
+        return {};
     };
     return texture;
 }
@@ -97,6 +105,65 @@ Vec4 read_border(Resources& resources, const std::string& name, const Texture& t
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a PNG file without its empty image-data chunks, or nothing when it has none. Such a
+// chunk carries no pixels, but stb copies it from a null buffer when it comes first.
+std::optional<std::vector<std::uint8_t>> without_empty_idat(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> out;
+    std::size_t at = 8, kept = 0;  // bytes before `kept` are copied (or need no copy)
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+                                     std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12) break;
+        if (length == 0 && std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IDAT")) {
+            if (!out) out.emplace();
+            out->insert(out->end(), bytes.begin() + kept, bytes.begin() + at);
+            kept = at + 12;
+        }
+        at += 12 + length;
+    }
+    if (out) out->insert(out->end(), bytes.begin() + kept, bytes.end());
+    return out;
+}
+
+}  // namespace
+
+bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error) {
+    if (auto cleaned = without_empty_idat(bytes)) return decode_picture(*cleaned, texture, error);
+    const int size = bytes.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    // The header first: a picture's claimed size is checked before anything is allocated for it.
+    if (size == 0 || !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
+        error = std::string("cannot be decoded: ") + (size == 0 ? "empty or too large a file" : stbi_failure_reason());
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        error = "cannot be decoded: a picture of no pixels (" + std::to_string(width) + " x " +
+                std::to_string(height) + ")";
+        return false;
+    }
+    if (width > max_picture_side || height > max_picture_side) {
+        error = "cannot be decoded: " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels is larger than " + std::to_string(max_picture_side) + " a side";
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4);
+    if (!pixels) {
+        error = std::string("cannot be decoded: ") + stbi_failure_reason();
+        return false;
+    }
+    texture.width = width;
+    texture.height = height;
+    texture.format = PixelFormat::rgba8;
+    texture.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    texture.revision = 1;
+    stbi_image_free(pixels);
+    return true;
+}
 
 PicturePixels picture_pixels() {
     return settings::get_or(mode_setting, "size") == "decode" ? PicturePixels::decode

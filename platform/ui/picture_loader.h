@@ -17,7 +17,9 @@
 // then draw a plain coloured rectangle. A broken slice file logs an error and leaves the border
 // zero. Main thread only, like the resources.
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,15 @@ std::shared_ptr<const Texture> load_texture(Resources& resources, const std::str
 std::shared_ptr<const Picture> load_picture(Resources& resources, const std::string& name);
 std::shared_ptr<const Picture> load_picture(Resources& resources, const std::string& name,
                                             PicturePixels mode);
+
+// The pictures a decoder takes: at most this many pixels a side (a file's header may claim any
+// size, and the pixels are allocated before they are read).
+inline constexpr int max_picture_side = 8192;
+
+// Decodes a PNG (or other stb-readable) file's bytes into `texture`: its size and rgba8 pixels,
+// rows from the top, revision 1. False with the reason in `error` ("cannot be decoded: ...") for
+// bytes that are no picture, a picture of no pixels, or one larger than max_picture_side.
+bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error);
 
 // Reads a slice file's text ("left bottom right top", pixels) against a picture of `width` x
 // `height` pixels. Nothing, with `error` set, when it is not four whole numbers >= 0 or the borders

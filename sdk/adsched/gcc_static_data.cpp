@@ -108,7 +108,12 @@ bool GCCStaticData::parse_app_config() {
         GCCLogger().LogError(error);
         return false;
     }
-    const auto root = platform::JsonNode::parse(*text, error);
+    return parse_app_config_text(*text);
+}
+
+bool GCCStaticData::parse_app_config_text(const std::string& text) {
+    std::string error;
+    const auto root = platform::JsonNode::parse(text, error);
     if (!root.is_object()) {
         GCCLogger().LogError(std::string(APP_CONFIG_FILE) + " is not a JSON object" +
                              (error.empty() ? std::string() : ": " + error));

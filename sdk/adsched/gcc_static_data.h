@@ -46,6 +46,8 @@ public:
     // False (with the reason in the error log) when the file cannot be read or is not a JSON
     // object: nothing can be asked of the server then.
     static bool parse_app_config();
+    // The same for the file's text.
+    static bool parse_app_config_text(const std::string& text);
 
     // The text of a packaged raw file, or nothing with the reason in `error`. A folder given as an
     // address ("://") is fetched with a web request and waited for.

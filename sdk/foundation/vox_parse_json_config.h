@@ -127,9 +127,13 @@ public:
     // off, holders cleared).
     static void ResetForTests();
 
+    // The readers of the two files' texts, filling the holders (a field error is logged, sets
+    // projectInfoError / buildParamsError and asks the engine to quit). May throw std::exception,
+    // which the loader logs as a reading error.
+    static void ParseProject(const std::string& text);
+    static void ParseBuilds(const std::string& text);
+
 private:
     using Parser = void (*)(const std::string& text);
     platform::Routine LoadFile(std::string fileName, Parser parse);
-    static void ParseProject(const std::string& text);
-    static void ParseBuilds(const std::string& text);
 };

@@ -127,6 +127,9 @@ TEST(DateTimeReading, OffsetsAreTakenOffAndImpossibleDatesRefused) {
         {"2019-03-01T10:00:15+0100", utc(2019, 3, 1, 9, 0, 15)},
         {"2019-03-01 10:00", utc(2019, 3, 1, 10, 0)},  // no offset: already UTC
         {"2020-02-29", utc(2020, 2, 29, 0, 0)},
+        {"9999-12-31T15:59:59-08:00", utc(9999, 12, 31, 23, 59, 59)},
+        {"9999-12-31T23:59:59-08:00", std::nullopt},  // UTC in the year 10000
+        {"0000-01-01T00:30+01:00", std::nullopt},     // UTC in the year -1
         {"2019-02-29T10:00Z", std::nullopt},
         {"2019-03-01T24:00Z", std::nullopt},
         {"2019-03-01T10:00-05", std::nullopt},

@@ -121,6 +121,11 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
     write("garbage.png", "this is not a PNG file at all");
     write("empty.png", "");
     write("cut.png", png.substr(0, png.size() / 2));  // the header survives, the pixels do not
+    // a header that claims 10000 x 10000 pixels (400 MB decoded) for a few bytes of data
+    std::string huge = png;
+    for (int at : {16, 20}) huge.replace(at, 4, std::string("\x00\x00\x27\x10", 4));
+    write("huge.png", huge);
+    write("no_pixels.png", "P6BS");  // a picture format stb reads as 0 x 0
     fs::create_directories(file("folder.png"));
     struct Case {
         std::string name;
@@ -133,6 +138,9 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         {"garbage", PicturePixels::size_only, file("garbage.png"), "not a readable PNG"},
         {"empty", PicturePixels::size_only, file("empty.png"), "not a readable PNG"},
         {"cut", PicturePixels::decode, file("cut.png"), "cannot be decoded"},
+        {"huge", PicturePixels::decode, file("huge.png"), "10000 x 10000 pixels is larger than 8192 a side"},
+        {"no_pixels", PicturePixels::decode, file("no_pixels.png"), "a picture of no pixels (0 x 0)"},
+        {"no_pixels", PicturePixels::size_only, file("no_pixels.png"), "a picture of no pixels"},
         {"folder", PicturePixels::decode, file("folder.png"), "not a regular file"},
         {"../escape", PicturePixels::decode, "pictures/../escape.png", ""},
     };
@@ -145,6 +153,31 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         EXPECT_NE(logged[0].find("\"" + c.name + "\""), std::string::npos) << logged[0];
         EXPECT_NE(logged[0].find(c.file_named), std::string::npos) << logged[0];
         EXPECT_NE(logged[0].find(c.reason), std::string::npos) << logged[0];
+    }
+}
+
+// Empty image-data chunks carry no pixels: the picture decodes as without them, wherever they are
+// (the decoder itself would copy a leading one from a null buffer).
+TEST_F(PictureLoaderTest, EmptyImageDataChunksDecodeAsWithoutThem) {
+    std::string png;
+    {
+        std::ifstream in(file("tile.png"), std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string empty_idat("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e", 12);
+    const std::size_t after_header = 8 + 25;  // the signature and the IHDR chunk
+    const std::size_t before_end = png.size() - 12;  // the IEND chunk
+    std::string odd = png;
+    odd.insert(before_end, empty_idat);
+    odd.insert(after_header, empty_idat + empty_idat);
+    for (const std::string* bytes : {&png, &odd}) {
+        Texture texture;
+        std::string error;
+        const std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
+        ASSERT_TRUE(decode_picture(data, texture, error)) << error;
+        EXPECT_EQ(texture.width, fixture_w);
+        EXPECT_EQ(texture.height, fixture_h);
+        EXPECT_EQ(texture.pixels, fixture_pixels());
     }
 }
 
