@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/dev_server.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -43,13 +44,9 @@ protected:
                                     (folder / "data").string() + "' '" + MR_PROGRAM +
                                     "' --headless --seconds 1 --content '" + (folder / "mod").string() +
                                     "' 2>&1";
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return out;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-        EXPECT_EQ(::pclose(pipe), 0) << out;
-        return out;
+        auto ran = platform::testing::run_command(command);
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        return ran.output;
     }
 
     std::filesystem::path folder;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "menu_fixture.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -39,14 +40,9 @@ protected:
                                     "' && env -u MR_PREFS_FILE -u MR_NATIVE_HOST " + "MR_DATA_DIR='" +
                                     (folder / data).string() + "' '" + MR_PROGRAM +
                                     "' --headless --content . --level Tiny " + args + " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return -1;
-        std::string out;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-        const int status = ::pclose(pipe);
-        if (output) *output = out;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        auto ran = platform::testing::run_command(command);
+        if (output) *output = std::move(ran.output);
+        return ran.status;
     }
     json read(const std::string& name) {
         std::ifstream in(folder / name);

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_command.h"
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -34,14 +36,8 @@ protected:
         const std::string command =
             "cd '" + folder.string() + "' && env -u MR_PREFS_FILE -u MR_NATIVE_HOST " + "MR_DATA_DIR='" +
             (folder / "data").string() + "' LANG=" + lang + " '" + MR_PROGRAM + "' " + args + " 2>&1";
-        Run r;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return r;
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.output.append(buf, n);
-        const int status = ::pclose(pipe);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+        auto ran = platform::testing::run_command(command);
+        return Run{ran.status, std::move(ran.output)};
     }
     json read(const std::string& name) {
         std::ifstream in(folder / name);

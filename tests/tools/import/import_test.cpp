@@ -19,6 +19,7 @@
 #include "tools/charting/composer.h"
 #include "tools/charting/level_style.h"
 #include "tools/pack/pack.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -59,12 +60,8 @@ Source source(double cut_seconds) {
 
 // Runs a command; its output and its exit status.
 std::pair<std::string, int> run(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (pipe && std::fgets(buf, sizeof buf, pipe)) out += buf;
-    const int status = pipe ? pclose(pipe) : -1;
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    auto ran = platform::testing::run_command(command);
+    return {std::move(ran.output), ran.status};
 }
 
 class Import : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "support/log_and_files.h"
 #include "tools/charting/charter.h"
 #include "tools/import/import.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -24,12 +25,8 @@ using platform::testing::read_file;
 
 // Runs a command; its output (stdout and stderr) and its exit status.
 std::pair<std::string, int> run(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (pipe && std::fgets(buf, sizeof buf, pipe)) out += buf;
-    const int status = pipe ? pclose(pipe) : -1;
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    auto ran = platform::testing::run_command(command);
+    return {std::move(ran.output), ran.status};
 }
 
 std::int64_t frames_of(const fs::path& file) {
