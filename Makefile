@@ -55,13 +55,12 @@ fuzz: build-fuzz
 fuzz-regress: build-fuzz
 	fuzz/run.sh $(FUZZ_BUILD) regress
 
-# Every test through CTest, then the same tests under AddressSanitizer and UBSan, then the
-# concurrency tests under ThreadSanitizer, then each fuzz target over its corpus.
+# Every test through CTest, then the same tests under AddressSanitizer and UBSan (each fuzz
+# target's corpus among them, run once), then the concurrency tests under ThreadSanitizer.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-tsan
-	$(MAKE) fuzz-regress
 
 # Only the test binaries that hold code used from several threads (the analytics bridge, the log
 # console fed by other threads, the audio thread, the decoding worker and the video's worker), and
