@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-game build-asan test test-fast test-asan test-tsan play play-headless server bench content pictures promo format clean
+.PHONY: deps build build-game build-asan soak test test-fast test-asan test-tsan play play-headless server bench content pictures promo format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -50,6 +50,16 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/sdk/foundation_tests --gtest_filter='Concurrent*'
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/platform/audio_tests --gtest_filter='Concurrent*'
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/platform/video_tests --gtest_filter='Concurrent*'
+
+# The monkey plays the shipped levels for SOAK_SECONDS of game time (default 2 hours) under
+# AddressSanitizer, with the host's Java services, and prints its figures every 10 minutes of game
+# time; it fails on a crash, a leak or the resident memory growing after the first level.
+SOAK_SECONDS ?= 7200
+SOAK_SEED    ?= 1
+soak: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target mosaic-realm
+	MR_DATA_DIR=$(CURDIR)/$(ASAN_BUILD)/soak_data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ./$(ASAN_BUILD)/app/mosaic-realm --headless --native-host jvm --monkey $(SOAK_SECONDS) --seed $(SOAK_SEED)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
