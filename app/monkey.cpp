@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -123,6 +124,7 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
     long next_action = engine.time().frame_count + 30;
     bool first_level_done = false, was_in_game = false;
     std::string why;
+    std::map<std::string, long> clicked;  // the buttons pressed, by name
 
     const auto step = [&] {
         engine.step();
@@ -215,10 +217,14 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
             // a click on any button that can be pressed now (rarely while a level runs: pause)
             const auto buttons = pressable(engine);
             if (!buttons.empty()) {
-                const auto& [o, at] = buttons[static_cast<std::size_t>(between(0, static_cast<int>(buttons.size()) - 1))];
+                std::size_t pick = static_cast<std::size_t>(between(0, static_cast<int>(buttons.size()) - 1));
+                for (std::size_t i = 0; i < buttons.size(); ++i)  // Continue with a video, often
+                    if (buttons[i].first->name() == "_btnRewardVideo" && chance(0.4)) pick = i;
+                const auto& [o, at] = buttons[pick];
                 input.inject_pointer_down(at.x, at.y);
                 input.inject_pointer_up(at.x, at.y);
                 ++f.clicks;
+                ++clicked[o->name()];
             }
         }
     }
@@ -230,6 +236,9 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
     if (!first_level_done) f.rss_first_kb = 0;
     f.stopped = why;
     out << figures_line(f) << '\n';
+    out << "monkey: buttons pressed:";
+    for (const auto& [name, n] : clicked) out << ' ' << name << " " << n;
+    out << '\n';
     int status = 0;
     if (!why.empty()) {
         out << "monkey: stopped: " << why << '\n';
