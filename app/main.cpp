@@ -273,7 +273,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         auto& record = app::record_analytics();  // before the plug-ins start, so it sees every event
-        if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        const bool jvm = platform::settings::get_or("native_host", "") == "jvm";
+        const bool host_time = jvm && monkey_seconds && app::put_host_on_manual_time();
+        if (jvm) app::script_desktop_ad_network();
         if (!show_window.empty()) app::show_window_on_menu(engine, show_window);
         // the boot scene starts the plug-ins and passes through "loading" to the menu
         app::start_game(engine, boot);
@@ -285,7 +287,7 @@ int main(int argc, char** argv) {
         if (monkey_seconds) {
             status = app::run_monkey(engine, &record,
                                      {.seconds = *monkey_seconds, .seed = monkey_seed,
-                                      .jvm_time = platform::settings::get_or("native_host", "") == "jvm"},
+                                      .jvm_time = host_time},
                                      std::cout);
         } else if (!run.level.empty()) {
             auto result = app::run_level(engine, &record, run, std::cout);

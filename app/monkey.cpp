@@ -97,6 +97,16 @@ void count_ads(monkey_figures& f) {
 
 }  // namespace
 
+bool put_host_on_manual_time() {
+    try {
+        platform::JavaClass::bind("com.nimbo.events.Event").call_static_void("setManualTime", "(Z)V", {true});
+        return true;
+    } catch (const platform::JavaError& e) {
+        platform::Log::instance().warning(std::string("the host's Java service stays on its own time: ") + e.what());
+        return false;
+    }
+}
+
 int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_options& options,
                std::ostream& out, monkey_figures* figures_out) {
     monkey_figures f;
@@ -104,12 +114,6 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
     const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
-    if (options.jvm_time) {
-        try {  // the service's time goes on with the game's, frame by frame
-            platform::JavaClass::bind("com.nimbo.events.Event").call_static_void("setManualTime", "(Z)V", {true});
-        } catch (const platform::JavaError&) {
-        }
-    }
     open_menu_scene(engine);
     auto& bot = engine.create_object("monkey_autoplay").add_component<autoplay>();
     engine.dont_destroy_on_load(bot.game_object());

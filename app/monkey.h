@@ -46,6 +46,10 @@ long resident_kb();
 // The figures as one line: "monkey: 7200.0 s of game time, 432000 frames, levels 40 started ...".
 std::string figures_line(const monkey_figures& f);
 
+// Puts the host's Java service on manual time, before the plug-ins start (a switch later drops the
+// loads in flight); the monkey then moves its time on with the game's. False without the service.
+bool put_host_on_manual_time();
+
 // Plays on the open menu of `engine` (plug-ins started; opened here when it is not open yet).
 // `record` counts and then forgets the analytics events (may be null). 0 when the run passed,
 // 1 on a stop or a memory growth past the limit.
