@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
                    "and fails on a crash or the resident memory growing after the first level")
         ->option_text("SECONDS")->check(CLI::PositiveNumber);
     cli.add_option("--seed", monkey_seed, "with --monkey: the seed of its random input (default 1)");
+    double monkey_growth = 5;
+    cli.add_option("--max-growth", monkey_growth,
+                   "with --monkey: the percent the resident memory may grow after the first level (default 5)");
     bool offline = false;
     cli.add_flag("--offline", offline,
                  "pose as a device in flight mode: no network reachable (as MR_REACHABILITY=none)");
@@ -287,6 +290,7 @@ int main(int argc, char** argv) {
         if (monkey_seconds) {
             status = app::run_monkey(engine, &record,
                                      {.seconds = *monkey_seconds, .seed = monkey_seed,
+                                      .growth_limit = monkey_growth / 100,
                                       .jvm_time = host_time},
                                      std::cout);
         } else if (!run.level.empty()) {

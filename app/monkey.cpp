@@ -126,7 +126,7 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
     const long frames_at = engine.time().frame_count;
     double next_report = options.report_every, next_count = 10;
     long next_action = engine.time().frame_count + 30;
-    bool first_level_done = false, was_in_game = false;
+    bool first_level_done = false, was_in_game = false, level_started = false, level_played = false;
     std::string why;
     std::map<std::string, long> clicked;  // the buttons pressed, by name
 
@@ -165,8 +165,11 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
         core_level* level = panel->_currentLvl.get();
         const bool in_game = level && level->_inGame;
         if (in_game && !was_in_game) bot.set_enabled(chance(0.6));  // this stretch played right or not
-        const bool ended = level && !level->_inGame && panel->_winnerPanel && panel->_winnerPanel->active_self();
-        if (ended && !first_level_done) {
+        // the first level is over once a level has been played and left (its end panel, or the menu)
+        if (!level_started && record)
+            for (const auto& e : record->events()) level_started |= e.rfind("LogStartScene_", 0) == 0;
+        if (level_started && in_game) level_played = true;
+        if (level_played && !in_game && !first_level_done) {
             first_level_done = true;
             f.rss_first_kb = resident_kb();
             out << "monkey: the first level ended at " << engine.time().unscaled_time - start
