@@ -90,6 +90,8 @@ void count_ads(monkey_figures& f) {
         };
         f.rewarded_videos += count("showRewardedVideo");
         f.interstitials += count("showInterstitial");
+        // the promoted pages the host was asked to open: recorded there, not needed here
+        platform::JavaClass::bind("com.nimbo.host.Browser").call_static_void("clearRecord", "()V");
     } catch (const platform::JavaError&) {
         // no host's Java services: ads are simulated, and not counted
     }
