@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: deps build build-game build-asan soak test test-fast test-asan test-tsan play play-headless server bench content pictures promo format clean
+.PHONY: deps build build-game build-asan test test-fast test-asan test-tsan play play-headless server bench content pictures promo format clean
 
 # Installs the Debian packages of deps.txt that are missing (one package-list update, then install).
 deps:
@@ -56,6 +56,7 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 # time; it fails on a crash, a leak or the resident memory growing after the first level.
 SOAK_SECONDS ?= 7200
 SOAK_SEED    ?= 1
+.PHONY: soak
 soak: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target mosaic-realm
 	MR_DATA_DIR=$(CURDIR)/$(ASAN_BUILD)/soak_data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
