@@ -72,6 +72,17 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/platform/audio_tests --gtest_filter='Concurrent*'
 	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ./$(TSAN_BUILD)/platform/video_tests --gtest_filter='Concurrent*'
 
+# The monkey plays the shipped levels for SOAK_SECONDS of game time (default 2 hours) under
+# AddressSanitizer, with the host's Java services, and prints its figures every 10 minutes of game
+# time; it fails on a crash, a leak or the resident memory growing after the first level.
+SOAK_SECONDS ?= 7200
+SOAK_SEED    ?= 1
+.PHONY: soak
+soak: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target mosaic-realm
+	MR_DATA_DIR=$(CURDIR)/$(ASAN_BUILD)/soak_data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ./$(ASAN_BUILD)/app/mosaic-realm --headless --native-host jvm --monkey $(SOAK_SECONDS) --seed $(SOAK_SEED)
+
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -6,14 +6,17 @@
 // [--taps FILE] (the taps of a report played again).
 // --ui-dump FILE writes the interface as data (open scenes, widgets, immediate-mode items) when the
 // program ends, or at the screenshot, in the window and headless.
+// --monkey SECONDS [--seed N] lets a monkey play the shipped levels headless with random input.
 // --demo runs the engine's demo scene headless and prints each frame (--frames N, --every N).
 // Content commands: --check-config DIR, --localize KEY [--language NAME] [--content DIR].
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "app/cross_promo_content.h"
 #include "app/ad_screen.h"
@@ -26,6 +29,7 @@
 #include "app/demo_scene.h"
 #include "app/level_runner.h"
 #include "app/menu_scene.h"
+#include "app/monkey.h"
 #include "app/window_game.h"
 #include "game/core_level.h"
 #include "platform/audio/audio_system.h"
@@ -141,6 +145,16 @@ int main(int argc, char** argv) {
                    "once the menu is open, show the scheduler's window ID (a record id such as cross_promo, "
                    "or a window id), as a place button does")
         ->option_text("ID");
+    std::optional<double> monkey_seconds;
+    std::uint64_t monkey_seed = 1;
+    cli.add_option("--monkey", monkey_seconds,
+                   "headless: a monkey plays the shipped levels with random input for SECONDS of game time "
+                   "and fails on a crash or the resident memory growing after the first level")
+        ->option_text("SECONDS")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", monkey_seed, "with --monkey: the seed of its random input (default 1)");
+    double monkey_growth = 5;
+    cli.add_option("--max-growth", monkey_growth,
+                   "with --monkey: the percent the resident memory may grow after the first level (default 5)");
     bool offline = false;
     cli.add_flag("--offline", offline,
                  "pose as a device in flight mode: no network reachable (as MR_REACHABILITY=none)");
@@ -261,8 +275,10 @@ int main(int argc, char** argv) {
             std::cerr << e.what() << '\n';
             return 1;
         }
-        const auto& record = app::record_analytics();  // before the plug-ins start, so it sees every event
-        if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        auto& record = app::record_analytics();  // before the plug-ins start, so it sees every event
+        const bool jvm = platform::settings::get_or("native_host", "") == "jvm";
+        const bool host_time = jvm && monkey_seconds && app::put_host_on_manual_time();
+        if (jvm) app::script_desktop_ad_network();
         if (!show_window.empty()) app::show_window_on_menu(engine, show_window);
         // the boot scene starts the plug-ins and passes through "loading" to the menu
         app::start_game(engine, boot);
@@ -271,7 +287,13 @@ int main(int argc, char** argv) {
             return write_dump(1);
         }
         int status = 0;
-        if (!run.level.empty()) {
+        if (monkey_seconds) {
+            status = app::run_monkey(engine, &record,
+                                     {.seconds = *monkey_seconds, .seed = monkey_seed,
+                                      .growth_limit = monkey_growth / 100,
+                                      .jvm_time = host_time},
+                                     std::cout);
+        } else if (!run.level.empty()) {
             auto result = app::run_level(engine, &record, run, std::cout);
             status = result.exit_code;
             if (!report_file.empty()) {
