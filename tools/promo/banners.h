@@ -35,7 +35,7 @@ public:
 
     // Picture `index` of the video: width × height × 4 bytes, rows from the top.
     void draw(int index, std::vector<std::uint8_t>& rgba) const;
-    // The sound track: interleaved stereo at the spec's rate, as long as the pictures.
+    // The sound track: interleaved stereo at the banner's sample rate, as long as the pictures.
     const std::vector<float>& sound() const { return sound_; }
     double beat_seconds() const { return beat_; }
 
