@@ -4,7 +4,7 @@
 #include "app/timing_settings.h"
 
 #include "frontend/nu_loading_label.h"
-#include "frontend/views/aspect_ratio_helper.h"
+#include "frontend/views/picture_shape_fitter.h"
 #include "frontend/views/missing_image_color.h"
 #include "frontend/views/nu_rotator.h"
 #include "game/core_panel.h"

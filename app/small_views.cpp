@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frontend/views/aspect_ratio_helper.h"
+#include "frontend/views/picture_shape_fitter.h"
 #include "frontend/views/button_event_control.h"
 #include "frontend/views/camera_rotator.h"
 #include "frontend/views/dont_go_to_sleep.h"

@@ -1,6 +1,6 @@
 // The small components' hooks: lifetime, keep-awake, picture fixes, press effect, privacy button,
 // platform label.
-#include "frontend/views/aspect_ratio_helper.h"
+#include "frontend/views/picture_shape_fitter.h"
 #include "frontend/views/button_event_control.h"
 #include "frontend/views/dont_go_to_sleep.h"
 #include "frontend/views/lifetime_destroyer.h"
