@@ -21,11 +21,12 @@ TEST_F(GCCTest, EveryNetworkFaultEndsWithinTheLimitAndKeepsTheStoredConfiguratio
     struct Case {
         NetFault fault;
         const char* reason;  // in the line the step logs
+        float limit = 5.0f;  // the step's time limit: short only where the fault is the time
     };
     const Case cases[] = {
         {NetFault::refused, "Couldn't connect to server"},
-        {NetFault::hang, "timeOut превышен"},
-        {NetFault::trickle, "timeOut превышен"},
+        {NetFault::hang, "timeOut превышен", 1.5f},
+        {NetFault::trickle, "timeOut превышен", 1.5f},  // the one-byte-a-second answer is cut by it
         {NetFault::cut, "transfer closed with "},
         {NetFault::long_length, "transfer closed with "},
         {NetFault::short_length, "is not a JSON object; the stored configuration stays"},
@@ -37,13 +38,13 @@ TEST_F(GCCTest, EveryNetworkFaultEndsWithinTheLimitAndKeepsTheStoredConfiguratio
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::testing::fault_name(c.fault));
         new_process();
-        GCCStaticData::url_timeOut = 1.5f;  // the one-byte-a-second answer is cut by it
+        GCCStaticData::url_timeOut = c.limit;
         FaultProxy proxy(FaultProxy::forward_to(server->url()), c.fault);
         app_config(proxy.url(""));
         const auto begin = std::chrono::steady_clock::now();
         GCCconfigsHandler::GCCConfigs();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-        EXPECT_LT(took.count(), 2.5);
+        EXPECT_LT(took.count(), c.limit + 1.0);
         EXPECT_EQ(GCCconfigsHandler::default_storage_configs_load, "error");
         EXPECT_EQ(GCCconfigsHandler::balancer_config, "error");
         EXPECT_EQ(stored(), good);
@@ -51,9 +52,12 @@ TEST_F(GCCTest, EveryNetworkFaultEndsWithinTheLimitAndKeepsTheStoredConfiguratio
         const bool reaches = c.fault != NetFault::refused && c.fault != NetFault::bad_certificate;
         EXPECT_EQ(proxy.requests() > 0, reaches);
         bool said = false;
-        for (const auto& r : platform::Log::instance().history())
+        std::string lines;
+        for (const auto& r : platform::Log::instance().history()) {
             said |= r.message.find(c.reason) != std::string::npos;
-        EXPECT_TRUE(said) << c.reason;
+            lines += r.message + "\n";
+        }
+        EXPECT_TRUE(said) << c.reason << "\nlogged:\n" << lines;
     }
 }
 
