@@ -78,8 +78,10 @@ std::shared_ptr<const AudioClip> load_clip(const Resources& resources, std::stri
         if (auto file = resources.find_file(path, ext)) {
             // only the header now: the samples are decoded ahead on the audio worker (the carousel's
             // previews, the level's song) or when a source first takes the clip, and freed when none
-            // holds it any more (a broken file fails here and is logged by open)
-            return AudioClip::open(file->string()).clip;
+            // holds it any more (a broken file fails here and is logged by open); or, as songs are
+            // played unless the settings say otherwise, streamed from the file as they play
+            static const AudioClip::Playback playback = AudioClip::song_playback_from_environment();
+            return AudioClip::open_as(file->string(), playback).clip;
         }
     Log::instance().error("no audio for \"" + std::string(path) +
                           "\" (.ogg, .flac or .wav) in the content folders");

@@ -60,6 +60,7 @@ SdlAudioDevice::OpenResult SdlAudioDevice::open(const Options& options) {
     want.callback = mix_callback;
     want.userdata = &device->callback_;
     device->callback_.mixer = device->mixer_.get();
+    device->mixer_->set_streams_on_worker(true);  // the callback must never wait for a file
     SDL_AudioSpec have{};
     // only the buffer's size may change: SDL converts if the hardware's format or rate differs, and
     // the mixer keeps its rate
