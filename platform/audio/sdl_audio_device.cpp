@@ -89,6 +89,9 @@ SdlAudioDevice::~SdlAudioDevice() {
                       s.callbacks > 0 ? 1e3 * s.busy_seconds / static_cast<double>(s.callbacks) : 0.0,
                       1e3 * s.longest_seconds);
         Log::instance().info(line);
+        if (const std::int64_t waits = mixer_->stream_waits(); waits > 0)
+            Log::instance().info("audio: streamed songs waited " + std::to_string(waits) +
+                                 " times for frames not decoded yet");
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -156,7 +156,7 @@ void StreamWorker::add(const std::shared_ptr<SongStream>& stream) {
 
 void StreamWorker::work() {
     // The consumer never signals (that could block the audio thread): with streams to serve the
-    // worker looks at them every millisecond, a small fraction of what a ring holds.
+    // worker looks at them every 2 ms, a small fraction of what a ring holds.
     std::vector<std::shared_ptr<SongStream>> serving;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -178,7 +178,7 @@ void StreamWorker::work() {
         serving.clear();  // a stream nobody else holds goes here, off the main thread
         lock.lock();
         if (!busy)
-            wake_.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopping_ || added_; });
+            wake_.wait_for(lock, std::chrono::milliseconds(2), [this] { return stopping_ || added_; });
     }
 }
 
