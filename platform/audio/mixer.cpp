@@ -206,6 +206,41 @@ AudioMixer::VoiceStamp AudioMixer::stamp(int voice) const {
 namespace {
 float to_float(float s) { return s; }
 float to_float(std::int16_t s) { return static_cast<float>(s) * AudioBuffer::s16_scale; }
+
+// True when a one-shot clip of `n` frames has run out at `pos`: the voice stops and rewinds; a
+// looping one wraps.
+bool run_out(bool& playing, bool loop, double& pos, std::int64_t n) {
+    if (pos < static_cast<double>(n)) return false;
+    if (loop && n > 0) {
+        pos = std::fmod(pos, static_cast<double>(n));
+        return false;
+    }
+    playing = false;
+    pos = 0;
+    return true;
+}
+
+// Same rate, on a sample: `count` frames of `ch` channels added as they are, exact at unit gain.
+template <typename Sample>
+void add_copy(float* dst, const Sample* src, int count, int ch, float gain) {
+    if (ch == 1) {
+        for (int j = 0; j < count; ++j) {
+            dst[2 * j] += gain * to_float(src[j]);
+            dst[2 * j + 1] += gain * to_float(src[j]);
+        }
+    } else {
+        for (int j = 0; j < 2 * count; ++j) dst[j] += gain * to_float(src[j]);
+    }
+}
+
+// One output frame `f` of the way from frame `a` to frame `b`.
+template <typename Sample>
+void add_between(float* dst, const Sample* a, const Sample* b, float f, int ch, float gain) {
+    const float left = to_float(a[0]) + (to_float(b[0]) - to_float(a[0])) * f;
+    const float right = ch == 1 ? left : to_float(a[1]) + (to_float(b[1]) - to_float(a[1])) * f;
+    dst[0] += gain * left;
+    dst[1] += gain * right;
+}
 }  // namespace
 
 void AudioMixer::render(Voice& v, float* out, int frames) const {
@@ -222,33 +257,14 @@ void AudioMixer::render(Voice& v, const Sample* x, float* out, int frames) const
     const double step = v.pitch * v.buffer->sample_rate() / sample_rate_;
     const float gain = v.mute ? 0.0f : v.volume;
     double pos = v.position;
-    // true when a one-shot clip has run out: the voice stops and rewinds; a looping one wraps
-    const auto ended = [&] {
-        if (pos < static_cast<double>(n)) return false;
-        if (v.loop && n > 0) {
-            pos = std::fmod(pos, static_cast<double>(n));
-            return false;
-        }
-        v.playing = false;
-        pos = 0;
-        return true;
-    };
+    const auto ended = [&] { return run_out(v.playing, v.loop, pos, n); };
     int k = 0;
     while (k < frames && !ended()) {
         const auto first = static_cast<std::int64_t>(pos);
         if (step == 1.0 && pos == static_cast<double>(first)) {
             // same rate, on a sample: a plain copy, exact at unit gain
             const int count = static_cast<int>(std::min<std::int64_t>(frames - k, n - first));
-            const Sample* src = x + first * ch;
-            float* dst = out + 2 * k;
-            if (ch == 1) {
-                for (int j = 0; j < count; ++j) {
-                    dst[2 * j] += gain * to_float(src[j]);
-                    dst[2 * j + 1] += gain * to_float(src[j]);
-                }
-            } else {
-                for (int j = 0; j < 2 * count; ++j) dst[j] += gain * to_float(src[j]);
-            }
+            add_copy(out + 2 * k, x + first * ch, count, ch, gain);
             pos += count;
             k += count;
             continue;
@@ -258,12 +274,7 @@ void AudioMixer::render(Voice& v, const Sample* x, float* out, int frames) const
             const auto i = static_cast<std::int64_t>(pos);
             const auto f = static_cast<float>(pos - static_cast<double>(i));
             const std::int64_t j = i + 1 < n ? i + 1 : (v.loop ? 0 : i);
-            const Sample* a = x + i * ch;
-            const Sample* b = x + j * ch;
-            const float left = to_float(a[0]) + (to_float(b[0]) - to_float(a[0])) * f;
-            const float right = ch == 1 ? left : to_float(a[1]) + (to_float(b[1]) - to_float(a[1])) * f;
-            out[2 * k] += gain * left;
-            out[2 * k + 1] += gain * right;
+            add_between(out + 2 * k, x + i * ch, x + j * ch, f, ch, gain);
         }
     }
     ended();  // so the published state never shows a finished clip as still playing
@@ -279,16 +290,7 @@ void AudioMixer::render_stream(Voice& v, float* out, int frames) {
     const double step = v.pitch * stream.sample_rate() / sample_rate_;
     const float gain = v.mute ? 0.0f : v.volume;
     double pos = v.position;
-    const auto ended = [&] {
-        if (pos < static_cast<double>(n)) return false;
-        if (v.loop && n > 0) {
-            pos = std::fmod(pos, static_cast<double>(n));
-            return false;
-        }
-        v.playing = false;
-        pos = 0;
-        return true;
-    };
+    const auto ended = [&] { return run_out(v.playing, v.loop, pos, n); };
     bool waiting = false;
     int k = 0;
     while (k < frames && !waiting && !ended()) {
@@ -301,16 +303,7 @@ void AudioMixer::render_stream(Voice& v, float* out, int frames) {
         const std::int64_t last = first + span.count;  // the span's end
         if (step == 1.0 && pos == static_cast<double>(first)) {
             const int count = static_cast<int>(std::min<std::int64_t>(frames - k, span.count));
-            const std::int16_t* src = span.data;
-            float* dst = out + 2 * k;
-            if (ch == 1) {
-                for (int j = 0; j < count; ++j) {
-                    dst[2 * j] += gain * to_float(src[j]);
-                    dst[2 * j + 1] += gain * to_float(src[j]);
-                }
-            } else {
-                for (int j = 0; j < 2 * count; ++j) dst[j] += gain * to_float(src[j]);
-            }
+            add_copy(out + 2 * k, span.data, count, ch, gain);
             pos += count;
             k += count;
             continue;
@@ -332,10 +325,7 @@ void AudioMixer::render_stream(Voice& v, float* out, int frames) {
                 }
                 b = next.data;
             }
-            const float left = to_float(a[0]) + (to_float(b[0]) - to_float(a[0])) * f;
-            const float right = ch == 1 ? left : to_float(a[1]) + (to_float(b[1]) - to_float(a[1])) * f;
-            out[2 * k] += gain * left;
-            out[2 * k + 1] += gain * right;
+            add_between(out + 2 * k, a, b, f, ch, gain);
         }
     }
     if (waiting) {
