@@ -76,10 +76,10 @@ std::string best_key(std::string_view level) {
 std::shared_ptr<const AudioClip> load_clip(const Resources& resources, std::string_view path) {
     for (const char* ext : {".ogg", ".flac", ".wav"})
         if (auto file = resources.find_file(path, ext)) {
-            // only the header now: the samples are decoded ahead on the audio worker (the carousel's
-            // previews, the level's song) or when a source first takes the clip, and freed when none
-            // holds it any more (a broken file fails here and is logged by open); or, as songs are
-            // played unless the settings say otherwise, streamed from the file as they play
+            // only the header now (a broken file fails here and is logged by open): songs and
+            // previews stream from their files as they play; with MR_SONGS=decoded they are decoded
+            // whole, ahead on the audio worker (the carousel's previews, the level's song) or when
+            // a source first takes the clip, and freed when none holds it any more
             static const AudioClip::Playback playback = AudioClip::song_playback_from_environment();
             return AudioClip::open_as(file->string(), playback).clip;
         }
