@@ -71,7 +71,8 @@ void DropImport::start_next() {
         // the importer and the libraries it brings are loaded on the first drop
         using Import = void (*)(const std::filesystem::path*, const std::filesystem::path*,
                                 const importer::ImportOptions*, importer::ImportResult*, std::string*);
-        if (const auto import = reinterpret_cast<Import>(platform::plugin_symbol("mr_importer", "mr_import_file", &error))) {
+        if (const auto import =
+                reinterpret_cast<Import>(platform::plugin_symbol("mr_importer", "mr_import_file", &error))) {
             importer::ImportResult result;
             import(&file, &out, &options, &result, &error);
             if (error.empty()) level = result.name;

@@ -130,7 +130,7 @@ public:
     // one while someone holds what acquire() gave or a finished prefetch holds them.
     bool resident() const;
     bool opened() const { return !path_.empty(); }  // opened from a file, decoded on demand
-    bool streamed() const { return streamed_; }      // opened, and streamed by its players
+    bool streamed() const { return streamed_; }     // opened, and streamed by its players
     // What it takes to decode an opened clip (empty for one made in memory).
     ClipFile file() const { return {path_, channels_, sample_rate_, frames_}; }
 
@@ -142,8 +142,8 @@ private:
     int channels_;
     int sample_rate_;
     std::int64_t frames_;
-    std::shared_ptr<const AudioBuffer> buffer_;         // a clip made in memory: its samples
-    std::string path_;                                  // an opened clip: its file
+    std::shared_ptr<const AudioBuffer> buffer_;  // a clip made in memory: its samples
+    std::string path_;                           // an opened clip: its file
     bool streamed_ = false;
     mutable std::weak_ptr<const AudioBuffer> decoded_;  // an opened clip: what its holders share
     mutable std::weak_ptr<DecodeJob> pending_;          // an opened clip: its latest prefetch

@@ -56,9 +56,8 @@ std::int64_t ClipReader::read(std::int16_t* out, std::int64_t frames) {
     frames = std::clamp<std::int64_t>(frames, 0, clip_.frames - position_);
     std::int64_t done = 0;
     sf_count_t got = 0;
-    while (done < frames &&
-           (got = sf_readf_float(file_->sf, chunk_.data(), std::min<sf_count_t>(chunk_frames, frames - done))) >
-               0) {
+    while (done < frames && (got = sf_readf_float(file_->sf, chunk_.data(),
+                                                  std::min<sf_count_t>(chunk_frames, frames - done))) > 0) {
         std::transform(chunk_.begin(), chunk_.begin() + got * clip_.channels, out + done * clip_.channels,
                        to_s16);
         done += got;

@@ -164,8 +164,8 @@ private:
     std::vector<Command> overflow_;  // commands that found the queue full, in order
     std::vector<std::pair<std::uint64_t, std::shared_ptr<const void>>> retired_;
     bool streams_on_worker_ = false;
-    std::unique_ptr<StreamWorker> stream_worker_;         // made for the first stream it decodes
-    std::vector<std::weak_ptr<SongStream>> streams_;      // watched for problems to log
+    std::unique_ptr<StreamWorker> stream_worker_;     // made for the first stream it decodes
+    std::vector<std::weak_ptr<SongStream>> streams_;  // watched for problems to log
 
     // shared
     SpscQueue<Command, 1024> queue_;

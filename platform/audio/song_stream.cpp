@@ -30,8 +30,9 @@ const std::string& SongStream::problem() const {
 void SongStream::fail(std::int64_t frame) {
     silent_from_ = std::min(silent_from_, frame);
     if (failed()) return;
-    problem_ = reader_ && !reader_->ok() ? reader_->report()
-                                         : "cannot decode audio clip '" + path() + "'; the rest plays as silence";
+    problem_ = reader_ && !reader_->ok()
+                   ? reader_->report()
+                   : "cannot decode audio clip '" + path() + "'; the rest plays as silence";
     failed_.store(true, std::memory_order_release);
 }
 
@@ -177,8 +178,7 @@ void StreamWorker::work() {
         }
         serving.clear();  // a stream nobody else holds goes here, off the main thread
         lock.lock();
-        if (!busy)
-            wake_.wait_for(lock, std::chrono::milliseconds(2), [this] { return stopping_ || added_; });
+        if (!busy) wake_.wait_for(lock, std::chrono::milliseconds(2), [this] { return stopping_ || added_; });
     }
 }
 

@@ -100,11 +100,11 @@ private:
     // shared
     std::atomic<bool> opened_{false};
     std::atomic<bool> failed_{false};
-    std::atomic<std::uint32_t> request_gen_{0};  // consumer: a new run wanted ...
+    std::atomic<std::uint32_t> request_gen_{0};   // consumer: a new run wanted ...
     std::atomic<std::int64_t> request_frame_{0};  // ... from this frame
-    std::atomic<std::uint32_t> answer_gen_{0};   // producer: the ring's run answers this request ...
-    std::atomic<std::int64_t> run_end_{0};       // ... and holds its frames up to this one
-    std::atomic<std::int64_t> read_{0};          // consumer: the run's frames before this are free
+    std::atomic<std::uint32_t> answer_gen_{0};    // producer: the ring's run answers this request ...
+    std::atomic<std::int64_t> run_end_{0};        // ... and holds its frames up to this one
+    std::atomic<std::int64_t> read_{0};           // consumer: the run's frames before this are free
 
     // consumer
     std::uint32_t asked_gen_ = 0;  // the latest request

@@ -119,7 +119,7 @@ TEST(SongStream, PlaysExactlyTheSamplesOfTheWholeDecode) {
         player.set_clip(streamed);
         ASSERT_NE(player.stream(), nullptr);
         EXPECT_EQ(player.buffer(), nullptr);
-        EXPECT_FALSE(streamed->resident());  // nothing decoded whole
+        EXPECT_FALSE(streamed->resident());            // nothing decoded whole
         EXPECT_EQ(device.mixer()->stream_waits(), 0);  // the main thread decodes what it lacks
     }
     EXPECT_TRUE(error_lines().empty());
@@ -187,62 +187,125 @@ float ramp(int frame, int channel) {
     return static_cast<float>(value) / 32768.0f;
 }
 
-// SDL's audio thread mixes a streamed song while the worker decodes it and the main thread seeks: the
-// output, its waits left out, is the song up to some frame and from the seek's target on to its end.
-TEST(ConcurrentSongStreaming, TheAudioThreadPlaysWhatTheWorkerDecodesThroughASeek) {
-    Log::instance().set_echo_to_stderr(false);
-    Log::instance().clear_history();
-    test::TempDir dir("stream_concurrent");
-    const int rate = 44100, frames = 150000, target = 100123;
-    const std::string path = dir.file("ramp.wav");
-    ASSERT_TRUE(test::write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate, frames, ramp));
-    const auto reference = AudioClip::open(path).clip->acquire();
+// An audio thread of our own mixing a mixer whose streams a worker decodes, about 30 times as fast
+// as a sound card, into `out` until it is full or stopped.
+struct AudioThread {
+    explicit AudioThread(int rate, std::size_t frames)
+        : mixer(std::make_shared<AudioMixer>(rate)), out(2 * frames) {
+        mixer->set_streams_on_worker(true);
+        thread = std::thread([this] {
+            constexpr int block = 256;
+            std::size_t at = 0;
+            while (!stopping.load() && at + 2 * block <= out.size()) {
+                mixer->mix(out.data() + at, block);
+                at += 2 * block;
+                mixed.store(at);
+                std::this_thread::sleep_for(200us);
+            }
+        });
+    }
+    ~AudioThread() { stop(); }
+    void stop() {
+        stopping.store(true);
+        if (thread.joinable()) thread.join();
+    }
+    bool full() const { return mixed.load() + 512 > out.size(); }
+    // What was mixed, the frames where the voice waited (silent) left out.
+    std::vector<std::pair<float, float>> heard() const {
+        std::vector<std::pair<float, float>> frames;
+        for (std::size_t i = 0; i + 1 < mixed.load(); i += 2)
+            if (out[i] != 0.0f || out[i + 1] != 0.0f) frames.emplace_back(out[i], out[i + 1]);
+        return frames;
+    }
 
-    auto mixer = std::make_shared<AudioMixer>(rate);
-    mixer->set_streams_on_worker(true);
-    std::vector<float> out(static_cast<std::size_t>(frames) * 8);
-    std::atomic<bool> stop{false};
+    std::shared_ptr<AudioMixer> mixer;
+    std::vector<float> out;
+    std::atomic<bool> stopping{false};
     std::atomic<std::size_t> mixed{0};
-    std::thread audio([&] {
-        constexpr int block = 256;
-        std::size_t at = 0;
-        while (!stop.load() && at + 2 * block <= out.size()) {
-            mixer->mix(out.data() + at, block);
-            at += 2 * block;
-            mixed.store(at);
-            std::this_thread::sleep_for(200us);  // about 30 times as fast as a sound card
-        }
-    });
+    std::thread thread;
+};
+
+// Waits, doing the main thread's upkeep, until `done` or 30 s have passed; false on the timeout.
+bool main_thread_until(AudioMixer& mixer, const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        mixer.update();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class ConcurrentSongStreaming : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::instance().set_echo_to_stderr(false);
+        Log::instance().clear_history();
+    }
+    std::pair<float, float> frame(std::int64_t f) const {
+        return {reference->sample(f, 0), reference->sample(f, 1)};
+    }
+    void write(int frames) {
+        ASSERT_TRUE(test::write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, rate, frames, ramp));
+        reference = AudioClip::open(path).clip->acquire();
+    }
+
+    const int rate = 44100;
+    test::TempDir dir{"stream_concurrent"};
+    const std::string path = dir.file("ramp.wav");
+    std::shared_ptr<const AudioBuffer> reference;
+};
+
+// The audio thread mixes a streamed song while the worker decodes it and the main thread seeks: the
+// output, its waits left out, is the song up to some frame and from the seek's target on to its end.
+TEST_F(ConcurrentSongStreaming, TheAudioThreadPlaysWhatTheWorkerDecodesThroughASeek) {
+    const int frames = 150000, target = 100123;
+    write(frames);
+    AudioThread audio(rate, 4 * frames);
     {
-        AudioPlayer player(mixer);
+        AudioPlayer player(audio.mixer);
         player.set_clip(AudioClip::open_as(path, AudioClip::Playback::streamed).clip);
         player.play();
-        while (player.time_samples() < 20000 && mixed.load() + 512 < out.size()) {
-            mixer->update();
-            std::this_thread::sleep_for(1ms);
-        }
+        ASSERT_TRUE(
+            main_thread_until(*audio.mixer, [&] { return player.time_samples() >= 20000 || audio.full(); }));
         player.set_time_samples(target);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while ((player.is_playing() || player.time_samples() != 0) && std::chrono::steady_clock::now() < deadline) {
-            mixer->update();
-            std::this_thread::sleep_for(1ms);
-        }
-        EXPECT_FALSE(player.is_playing()) << "the song did not reach its end";
+        EXPECT_TRUE(main_thread_until(*audio.mixer, [&] {
+            return !player.is_playing() && player.time_samples() == 0;
+        })) << "the song did not reach its end";
     }
-    stop.store(true);
-    audio.join();
-    mixer->update();
+    audio.stop();
+    audio.mixer->update();
 
-    std::vector<std::pair<float, float>> heard;
-    for (std::size_t i = 0; i + 1 < mixed.load(); i += 2)
-        if (out[i] != 0.0f || out[i + 1] != 0.0f) heard.emplace_back(out[i], out[i + 1]);
-    const auto frame = [&](std::int64_t f) { return std::pair(reference->sample(f, 0), reference->sample(f, 1)); };
+    const auto heard = audio.heard();
     std::size_t before = 0;
     while (before < heard.size() && heard[before] == frame(static_cast<std::int64_t>(before))) ++before;
     EXPECT_GE(before, 20000u);
     ASSERT_EQ(heard.size(), before + (frames - target)) << "frames heard before the seek: " << before;
     for (std::size_t i = before; i < heard.size(); ++i)
         ASSERT_EQ(heard[i], frame(target + static_cast<std::int64_t>(i - before))) << "frame " << i;
+    EXPECT_TRUE(error_lines().empty());
+}
+
+// A looping song (a menu card's preview) goes round and round on the audio thread: from its end to
+// its kept head, while the worker starts the ring again after it.
+TEST_F(ConcurrentSongStreaming, ALoopingSongComesRoundWithoutAGapOrARepeat) {
+    const int frames = 110000;
+    write(frames);
+    AudioThread audio(rate, 3 * frames);
+    {
+        AudioPlayer player(audio.mixer);
+        player.set_clip(AudioClip::open_as(path, AudioClip::Playback::streamed).clip);
+        player.set_loop(true);
+        player.play();
+        ASSERT_TRUE(main_thread_until(*audio.mixer, [&] { return audio.full(); }));
+    }
+    audio.stop();
+    audio.mixer->update();
+
+    const auto heard = audio.heard();
+    ASSERT_GT(heard.size(), 2u * frames);  // round twice at least
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], frame(static_cast<std::int64_t>(i % frames))) << "frame " << i;
     EXPECT_TRUE(error_lines().empty());
 }
 
