@@ -3,7 +3,10 @@
 // life. A clip opened from a file (open) reads only the file's header at once and decodes its samples
 // on demand: the players that play it hold the decoded samples, the clip only watches them, so they
 // are freed when the last player lets go and decoded again when the clip is next played. Such a clip
-// can also be decoded ahead of time on a worker thread (prefetch(), see clip_decoder.h).
+// can also be decoded ahead of time on a worker thread (prefetch(), see clip_decoder.h). A clip opened
+// to be streamed (open_as(path, Playback::streamed), the songs) is never decoded whole for its
+// players: each player streams it from the file as it plays (see song_stream.h); acquire() still
+// gives its whole decode to whoever asks for one.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
