@@ -10,6 +10,7 @@
 #include "game/core_panel.h"
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
+#include "platform/base/plugin.h"
 #include "platform/core/engine.h"
 #include "platform/gui/gui.h"
 #include "tools/import/import.h"
@@ -67,10 +68,14 @@ void DropImport::start_next() {
     // the job outlives its thread: its destructor joins it
     job->worker = std::thread([j = job.get(), file, out = folder_, options] {
         std::string level, error;
-        try {
-            level = importer::import_file(file, out, options).name;
-        } catch (const std::exception& e) {
-            error = e.what();
+        // the importer and the libraries it brings are loaded on the first drop
+        using Import = void (*)(const std::filesystem::path*, const std::filesystem::path*,
+                                const importer::ImportOptions*, importer::ImportResult*, std::string*);
+        if (const auto import =
+                reinterpret_cast<Import>(platform::plugin_symbol("mr_importer", "mr_import_file", &error))) {
+            importer::ImportResult result;
+            import(&file, &out, &options, &result, &error);
+            if (error.empty()) level = result.name;
         }
         std::lock_guard lock(j->mutex);
         j->level = level;

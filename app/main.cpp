@@ -35,6 +35,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
+#include "platform/base/plugin.h"
 #include "platform/base/settings.h"
 #include "platform/gui/recording_gui.h"
 #include "platform/java/java_bridge.h"
@@ -45,6 +46,11 @@
 #include "sdk/events/vox_events.h"
 
 int main(int argc, char** argv) {
+    if (platform::plugins_eager_from_environment()) {
+        // the earlier way, for comparisons: FFmpeg and the importer loaded at start, as when linked
+        platform::plugin_symbol("mr_video_ffmpeg", "mr_open_video_file");
+        platform::plugin_symbol("mr_importer", "mr_import_file");
+    }
     CLI::App cli{"Mosaic Realm"};
     bool headless = false;
     long frames = 360;

@@ -76,10 +76,12 @@ std::string best_key(std::string_view level) {
 std::shared_ptr<const AudioClip> load_clip(const Resources& resources, std::string_view path) {
     for (const char* ext : {".ogg", ".flac", ".wav"})
         if (auto file = resources.find_file(path, ext)) {
-            // only the header now: the samples are decoded ahead on the audio worker (the carousel's
-            // previews, the level's song) or when a source first takes the clip, and freed when none
-            // holds it any more (a broken file fails here and is logged by open)
-            return AudioClip::open(file->string()).clip;
+            // only the header now (a broken file fails here and is logged by open): songs and
+            // previews stream from their files as they play; with MR_SONGS=decoded they are decoded
+            // whole, ahead on the audio worker (the carousel's previews, the level's song) or when
+            // a source first takes the clip, and freed when none holds it any more
+            static const AudioClip::Playback playback = AudioClip::song_playback_from_environment();
+            return AudioClip::open_as(file->string(), playback).clip;
         }
     Log::instance().error("no audio for \"" + std::string(path) +
                           "\" (.ogg, .flac or .wav) in the content folders");

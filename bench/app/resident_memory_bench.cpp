@@ -3,10 +3,14 @@
 //
 // BM_ResidentMemory/lean:1   as the game runs: the font atlas on the card at one byte a pixel, no
 //                            copy in memory, no font files kept, WenQuanYi only when a text needs
-//                            it; pictures' decoded pixels let go once on the card;
-//                  /lean:0   the earlier way (MR_FONT_ATLAS=rgba32, MR_TEXTURE_COPIES=keep): RGBA
-//                            atlas in memory and on the card, WenQuanYi always merged, the fonts'
-//                            bytes kept, every picture's pixels kept.
+//                            it; pictures' decoded pixels let go once on the card; songs streamed
+//                            from their files as they play; FFmpeg and the importer loaded when
+//                            first used;
+//                  /lean:0   the earlier way (MR_FONT_ATLAS=rgba32, MR_TEXTURE_COPIES=keep,
+//                            MR_SONGS=decoded, MR_LIBRARIES=eager): RGBA atlas in memory and on the
+//                            card, WenQuanYi always merged, the fonts' bytes kept, every picture's
+//                            pixels kept, each song decoded whole, FFmpeg and the importer loaded
+//                            at start.
 //   /window:1 /level:0   the window on the virtual display (mock host), sampled 5 s after the start,
 //                        on the menu;
 //   /window:1 /level:1   the window playing Japan with the bot, sampled 6 s after the start;
@@ -86,6 +90,10 @@ bool sample(pid_t pid, const std::string& exe, Sample& out) {
         }
     }
     if (s.rss <= 0) return false;
+    // a process that ends while its mappings are read gives only part of them: not a sample
+    double mapped = 0;
+    for (const auto& [group, mb] : s.parts) mapped += mb;
+    if (mapped < 0.95 * s.rss) return false;
     out = s;
     return true;
 }
@@ -120,7 +128,8 @@ void BM_ResidentMemory(benchmark::State& state) {
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
             if (v.rfind("MR_FONT_ATLAS=", 0) != 0 && v.rfind("MR_TEXTURE_COPIES=", 0) != 0 &&
-                v.rfind("MR_DATA_DIR=", 0) != 0)
+                v.rfind("MR_DATA_DIR=", 0) != 0 && v.rfind("MR_SONGS=", 0) != 0 &&
+                v.rfind("MR_LIBRARIES=", 0) != 0)
                 env_text.push_back(v);
         }
         env_text.push_back("MR_DATA_DIR=" + (folder / "data").string());
@@ -128,6 +137,8 @@ void BM_ResidentMemory(benchmark::State& state) {
         if (!lean) {
             env_text.push_back("MR_FONT_ATLAS=rgba32");
             env_text.push_back("MR_TEXTURE_COPIES=keep");
+            env_text.push_back("MR_SONGS=decoded");
+            env_text.push_back("MR_LIBRARIES=eager");
         }
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());

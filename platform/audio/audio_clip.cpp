@@ -3,12 +3,15 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "platform/audio/clip_decoder.h"
+#include "platform/audio/clip_reader.h"
 #include "platform/base/log.h"
 
 namespace platform {
@@ -55,12 +58,6 @@ constexpr sf_count_t max_reserve_frames = sf_count_t{1} << 24;
 
 using SndFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
 
-// Rounded to the nearest step; beyond full scale clips.
-std::int16_t to_s16(float x) {
-    const float v = std::clamp(x, -1.0f, 1.0f) * 32767.0f;
-    return static_cast<std::int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
-}
-
 }  // namespace
 
 AudioBuffer::AudioBuffer(int channels, int sample_rate, std::vector<float> samples)
@@ -86,12 +83,18 @@ AudioClip::AudioClip(Key, std::string name, int channels, int sample_rate, std::
 }
 
 AudioClip::AudioClip(Key, std::string name, int channels, int sample_rate, std::int64_t frames,
-                     std::string path)
+                     std::string path, Playback playback)
     : name_(std::move(name)),
       channels_(channels),
       sample_rate_(sample_rate),
       frames_(frames),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      streamed_(playback == Playback::streamed) {}
+
+AudioClip::Playback AudioClip::song_playback_from_environment() {
+    const char* songs = std::getenv("MR_SONGS");
+    return songs && std::string_view(songs) == "decoded" ? Playback::decoded : Playback::streamed;
+}
 
 const std::vector<float>& AudioClip::samples() const {
     static const std::vector<float> none;
@@ -157,7 +160,9 @@ AudioClipResult AudioClip::load(const std::string& path) {
     return decode(bytes.data(), bytes.size(), std::filesystem::path(path).stem().string(), path);
 }
 
-AudioClipResult AudioClip::open(const std::string& path) {
+AudioClipResult AudioClip::open(const std::string& path) { return open_as(path, Playback::decoded); }
+
+AudioClipResult AudioClip::open_as(const std::string& path, Playback playback) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return fail(path, "no such file");
     SF_INFO info{};
@@ -177,7 +182,7 @@ AudioClipResult AudioClip::open(const std::string& path) {
                                   " frames announced)");
     }
     return {std::make_shared<const AudioClip>(Key{}, std::filesystem::path(path).stem().string(),
-                                              info.channels, info.samplerate, info.frames, path),
+                                              info.channels, info.samplerate, info.frames, path, playback),
             {}};
 }
 
@@ -203,7 +208,7 @@ bool AudioClip::resident() const {
 }
 
 ClipPrefetch AudioClip::prefetch(ClipDecoder& decoder) const {
-    if (buffer_) return {};
+    if (buffer_ || streamed_) return {};  // a stream decodes as it plays
     if (auto held = decoded_.lock()) return ClipPrefetch(std::make_shared<DecodeJob>(std::move(held)));
     if (auto job = pending_.lock()) return ClipPrefetch(std::move(job));
     if (decoder.mode() == ClipDecoder::Mode::synchronous) return {};
@@ -216,34 +221,10 @@ ClipPrefetch AudioClip::prefetch(ClipDecoder& decoder) const {
 ClipFile::Decoded ClipFile::decode() const {
     // silence where decoding falls short, so the clip keeps the length it announced
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames * channels));
-    std::string problem;
-    SF_INFO info{};
-    SndFile file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
-    if (!file) {
-        problem = std::string("cannot open it again (") + sf_strerror(nullptr) + ")";
-    } else if (info.channels != channels || info.samplerate != sample_rate) {
-        problem = "the file changed since it was opened";
-    } else {
-        std::vector<float> chunk(static_cast<std::size_t>(chunk_frames * channels));
-        std::int64_t done = 0;
-        sf_count_t got = 0;
-        while (done < frames &&
-               (got = sf_readf_float(file.get(), chunk.data(),
-                                     std::min<sf_count_t>(chunk_frames, frames - done))) > 0) {
-            std::transform(chunk.begin(), chunk.begin() + got * channels, out.begin() + done * channels,
-                           to_s16);
-            done += got;
-        }
-        if (sf_error(file.get()) != SF_ERR_NO_ERROR)
-            problem = std::string("decoding failed (") + sf_strerror(file.get()) + ")";
-        else if (done < frames)
-            problem =
-                "truncated: " + std::to_string(done) + " of " + std::to_string(frames) + " frames decoded";
-    }
+    ClipReader reader(*this);
+    reader.read(out.data(), frames);
     Decoded result{std::make_shared<const AudioBuffer>(channels, sample_rate, std::move(out)), {}};
-    if (!problem.empty())
-        result.problem =
-            "cannot decode audio clip '" + path + "': " + problem + "; the rest plays as silence";
+    if (!reader.ok()) result.problem = reader.report();
     return result;
 }
 

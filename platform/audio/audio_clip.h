@@ -3,7 +3,10 @@
 // life. A clip opened from a file (open) reads only the file's header at once and decodes its samples
 // on demand: the players that play it hold the decoded samples, the clip only watches them, so they
 // are freed when the last player lets go and decoded again when the clip is next played. Such a clip
-// can also be decoded ahead of time on a worker thread (prefetch(), see clip_decoder.h).
+// can also be decoded ahead of time on a worker thread (prefetch(), see clip_decoder.h). A clip opened
+// to be streamed (open_as(path, Playback::streamed), the songs) is never decoded whole for its
+// players: each player streams it from the file as it plays (see song_stream.h); acquire() still
+// gives its whole decode to whoever asks for one.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,9 +87,18 @@ public:
     static AudioClipResult load(const std::string& path);
     // Opens the same kinds of file without decoding them: only the header is read (name, channels, rate
     // and length are known at once) and the file's end is read back, so a missing, malformed or cut-off
-    // file fails here, naming the file, like load(). The samples are decoded by acquire(). A file that
-    // turns out damaged inside only when decoded plays as silence from there on (an error is logged).
+    // file fails here, naming the file, like load(). The samples are decoded by acquire() (a streamed
+    // clip's players stream them instead). A file that turns out damaged inside only when decoded plays
+    // as silence from there on (an error is logged).
     static AudioClipResult open(const std::string& path);
+    // How an opened clip is played: decoded whole when a player takes it (acquire()), or streamed from
+    // its file a little at a time (see song_stream.h), for songs.
+    enum class Playback : std::uint8_t { decoded, streamed };
+    // open(), to be played the given way.
+    static AudioClipResult open_as(const std::string& path, Playback playback);
+    // The way the settings ask songs to be played: MR_SONGS=decoded decodes them whole, as the game
+    // did before it streamed them; anything else (or unset) streams them.
+    static Playback song_playback_from_environment();
     // The same from bytes in memory; `name` names the clip and appears in errors.
     static AudioClipResult decode(const void* data, std::size_t size, std::string name);
     // A clip from samples already in memory (generated audio, tests): `samples` interleaved, its size a
@@ -95,7 +107,8 @@ public:
                                         std::vector<float> samples);
 
     AudioClip(Key, std::string name, int channels, int sample_rate, std::vector<float> samples);
-    AudioClip(Key, std::string name, int channels, int sample_rate, std::int64_t frames, std::string path);
+    AudioClip(Key, std::string name, int channels, int sample_rate, std::int64_t frames, std::string path,
+              Playback playback);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }        // 1 (mono) or 2 (stereo)
@@ -113,24 +126,28 @@ public:
     std::shared_ptr<const AudioBuffer> acquire() const;
     // Main thread. Starts decoding an opened clip on `decoder`'s worker, unless its samples are in
     // memory or on the way already (that prefetch is shared). The result holds the samples once ready.
-    // A clip made in memory, and any clip with a synchronous decoder, gets an empty, ready prefetch.
+    // A clip made in memory, a streamed clip and any clip with a synchronous decoder get an empty,
+    // ready prefetch.
     ClipPrefetch prefetch(ClipDecoder& decoder) const;
     // Main thread. True while the samples are in memory: always for a clip made in memory, for an opened
     // one while someone holds what acquire() gave or a finished prefetch holds them.
     bool resident() const;
     bool opened() const { return !path_.empty(); }  // opened from a file, decoded on demand
+    bool streamed() const { return streamed_; }     // opened, and streamed by its players
+    // What it takes to decode an opened clip (empty for one made in memory).
+    ClipFile file() const { return {path_, channels_, sample_rate_, frames_}; }
 
 private:
     static AudioClipResult decode(const void* data, std::size_t size, std::string name,
                                   const std::string& source);
-    ClipFile file() const { return {path_, channels_, sample_rate_, frames_}; }
 
     std::string name_;
     int channels_;
     int sample_rate_;
     std::int64_t frames_;
-    std::shared_ptr<const AudioBuffer> buffer_;         // a clip made in memory: its samples
-    std::string path_;                                  // an opened clip: its file
+    std::shared_ptr<const AudioBuffer> buffer_;  // a clip made in memory: its samples
+    std::string path_;                           // an opened clip: its file
+    bool streamed_ = false;
     mutable std::weak_ptr<const AudioBuffer> decoded_;  // an opened clip: what its holders share
     mutable std::weak_ptr<DecodeJob> pending_;          // an opened clip: its latest prefetch
 };

@@ -19,22 +19,36 @@ AudioPlayer::AudioPlayer(std::shared_ptr<AudioMixer> mixer) : mixer_(std::move(m
 
 AudioPlayer::~AudioPlayer() {
     if (voice_ < 0) return;
-    mixer_->retire(std::move(buffer_), mixer_->remove_voice(voice_));
+    const std::uint64_t seq = mixer_->remove_voice(voice_);
+    mixer_->retire(std::move(buffer_), seq);
+    mixer_->retire(std::move(stream_), seq);
 }
 
-std::uint64_t AudioPlayer::post(Kind kind, double value, const AudioBuffer* buffer) {
+std::uint64_t AudioPlayer::post(Kind kind, double value, const AudioBuffer* buffer, SongStream* stream) {
     if (voice_ < 0) return 0;
-    return mixer_->post({kind, voice_, value, buffer});
+    return mixer_->post({kind, voice_, value, buffer, stream});
 }
 
 void AudioPlayer::set_clip(std::shared_ptr<const AudioClip> clip) {
     // the new samples first: setting the clip already held never lets go of them, nor decodes again
-    auto buffer = clip && voice_ >= 0 ? clip->acquire() : nullptr;
+    std::shared_ptr<const AudioBuffer> buffer;
+    std::shared_ptr<SongStream> stream;
+    if (clip && voice_ >= 0) {
+        if (!clip->streamed())
+            buffer = clip->acquire();
+        else if (clip == clip_ && stream_)
+            stream = stream_;
+        else
+            stream = mixer_->open_stream(clip->file());
+    }
     auto old = std::move(buffer_);
+    auto old_stream = std::move(stream_);
     clip_ = std::move(clip);
     buffer_ = std::move(buffer);
-    const std::uint64_t seq = post(Kind::clip, 0, buffer_.get());
+    stream_ = std::move(stream);
+    const std::uint64_t seq = post(Kind::clip, 0, buffer_.get(), stream_.get());
     mixer_->retire(std::move(old), seq);
+    mixer_->retire(std::move(old_stream), seq);
     playing_ = false;
     position_ = 0;
     playing_seq_ = position_seq_ = seq;

@@ -24,11 +24,14 @@ public:
 
     // Setting a clip (even the same one) stops the player and rewinds it. Null clears it. The player
     // holds the clip's samples from here on, so an opened clip decodes now if nobody holds them yet
-    // (or waits for its prefetch to finish them; see clip_decoder.h).
+    // (or waits for its prefetch to finish them; see clip_decoder.h); a streamed clip gets a stream
+    // of its own instead (see song_stream.h), kept while the same clip is set again.
     void set_clip(std::shared_ptr<const AudioClip> clip);
     const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
     // The samples held for the clip; null without a clip or without a voice.
     const std::shared_ptr<const AudioBuffer>& buffer() const { return buffer_; }
+    // The stream of a streamed clip; null otherwise.
+    const std::shared_ptr<SongStream>& stream() const { return stream_; }
 
     void play();              // from the current position; nothing without a clip; already playing: goes on
     void pause();             // keeps the position
@@ -64,14 +67,16 @@ public:
 
 private:
     using Kind = AudioMixer::Command::Kind;
-    std::uint64_t post(Kind kind, double value = 0, const AudioBuffer* buffer = nullptr);
+    std::uint64_t post(Kind kind, double value = 0, const AudioBuffer* buffer = nullptr,
+                       SongStream* stream = nullptr);
     void seek(double frames);
     double position_frames() const;
 
     std::shared_ptr<AudioMixer> mixer_;
     int voice_ = -1;
     std::shared_ptr<const AudioClip> clip_;
-    std::shared_ptr<const AudioBuffer> buffer_;  // what the voice reads
+    std::shared_ptr<const AudioBuffer> buffer_;  // what the voice reads: these samples ...
+    std::shared_ptr<SongStream> stream_;         // ... or this stream
     float pitch_ = 1;
     float volume_ = 1;
     bool mute_ = false;

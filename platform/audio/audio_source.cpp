@@ -33,7 +33,7 @@ void AudioSource::set_clip(std::shared_ptr<const AudioClip> clip) {
     if (player_)
         player_->set_clip(clip_);
     else
-        held_ = clip_ ? clip_->acquire() : nullptr;
+        held_ = clip_ && !clip_->streamed() ? clip_->acquire() : nullptr;  // a stream opens with its player
 }
 
 AudioPlayer::Heard AudioSource::heard() const {

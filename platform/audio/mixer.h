@@ -5,8 +5,9 @@
 // lock-free single-producer/single-consumer queue. The consumer (SDL's audio thread, or the main
 // thread itself with the null device) calls mix(), which applies the commands, mixes, and publishes
 // each voice's position and playing state through atomics. Neither side ever waits for the other,
-// and mix() never allocates, frees or logs. A voice reads only a clip's sample buffer; buffers a voice
-// let go of stay alive on the main side until the consumer has applied the command that dropped them.
+// and mix() never allocates, frees or logs. A voice reads only a clip's sample buffer or a song's
+// stream (see song_stream.h); buffers and streams a voice let go of stay alive on the main side until
+// the consumer has applied the command that dropped them.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/song_stream.h"
 #include "platform/audio/spsc_queue.h"
 
 namespace platform {
@@ -42,8 +44,19 @@ public:
     float volume() const { return volume_; }
 
     // Main thread, once per frame (the devices' advance() does it): posts commands that found the
-    // queue full, and frees sample buffers the consumer no longer uses.
+    // queue full, frees sample buffers and streams the consumer no longer uses, and logs the problem
+    // of a stream whose file broke (once).
     void update();
+
+    // Main thread, before songs are streamed: true when the consumer is another thread (an audio
+    // callback, which must never wait for a file), so a worker thread decodes the streams; false (the
+    // default) when the main thread itself mixes, and the consumer decodes what it lacks.
+    void set_streams_on_worker(bool on) { streams_on_worker_ = on; }
+    bool streams_on_worker() const { return streams_on_worker_; }
+    // Main thread: a stream of `file` for a player, decoded as set above.
+    std::shared_ptr<SongStream> open_stream(const ClipFile& file);
+    // Times a streamed voice found its frames not decoded yet and waited (any thread).
+    std::int64_t stream_waits() const { return stream_waits_.load(std::memory_order_relaxed); }
     // Main thread: some commands still wait for room in the queue (more than it holds between mixes).
     bool backlogged() const { return !overflow_.empty(); }
 
@@ -90,6 +103,7 @@ private:
         int voice = -1;
         double value = 0;                     // seek: clip frames; pitch, volume: the value; flags: 0 or 1
         const AudioBuffer* buffer = nullptr;  // clip: the samples to play, kept alive by the player
+        SongStream* stream = nullptr;         // clip: or the stream to play, kept alive by the player
         std::uint64_t seq = 0;
     };
 
@@ -100,6 +114,7 @@ private:
         std::int64_t stretch_frame = 0;
         double stretch_position = 0;
         const AudioBuffer* buffer = nullptr;
+        SongStream* stream = nullptr;
         double position = 0;  // clip frames
         bool playing = false;
         double pitch = 1;
@@ -123,7 +138,7 @@ private:
     int add_voice();  // -1 when all voices are taken
     std::uint64_t remove_voice(int voice);
     std::uint64_t post(Command command);
-    void retire(std::shared_ptr<const AudioBuffer> buffer, std::uint64_t seq);
+    void retire(std::shared_ptr<const void> held, std::uint64_t seq);  // a buffer or a stream
     std::uint64_t applied_seq() const { return applied_seq_.load(std::memory_order_acquire); }
     double published_position(int voice) const {
         return published_[voice].position.load(std::memory_order_relaxed);
@@ -137,6 +152,7 @@ private:
     void render(Voice& v, float* out, int frames) const;
     template <typename Sample>
     void render(Voice& v, const Sample* x, float* out, int frames) const;
+    void render_stream(Voice& v, float* out, int frames);
 
     const int sample_rate_;
 
@@ -146,7 +162,10 @@ private:
     std::uint64_t next_seq_ = 0;
     std::vector<int> free_voices_;
     std::vector<Command> overflow_;  // commands that found the queue full, in order
-    std::vector<std::pair<std::uint64_t, std::shared_ptr<const AudioBuffer>>> retired_;
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<const void>>> retired_;
+    bool streams_on_worker_ = false;
+    std::unique_ptr<StreamWorker> stream_worker_;     // made for the first stream it decodes
+    std::vector<std::weak_ptr<SongStream>> streams_;  // watched for problems to log
 
     // shared
     SpscQueue<Command, 1024> queue_;
@@ -157,6 +176,7 @@ private:
     // odd while a mix publishes: a reader that saw it change reads again (a sequence lock that never
     // makes the audio thread wait)
     std::atomic<std::uint32_t> publish_version_{0};
+    std::atomic<std::int64_t> stream_waits_{0};
 
     // consumer
     std::array<Voice, max_voices> voices_;

@@ -60,6 +60,7 @@ SdlAudioDevice::OpenResult SdlAudioDevice::open(const Options& options) {
     want.callback = mix_callback;
     want.userdata = &device->callback_;
     device->callback_.mixer = device->mixer_.get();
+    device->mixer_->set_streams_on_worker(true);  // the callback must never wait for a file
     SDL_AudioSpec have{};
     // only the buffer's size may change: SDL converts if the hardware's format or rate differs, and
     // the mixer keeps its rate
@@ -88,6 +89,9 @@ SdlAudioDevice::~SdlAudioDevice() {
                       s.callbacks > 0 ? 1e3 * s.busy_seconds / static_cast<double>(s.callbacks) : 0.0,
                       1e3 * s.longest_seconds);
         Log::instance().info(line);
+        if (const std::int64_t waits = mixer_->stream_waits(); waits > 0)
+            Log::instance().info("audio: streamed songs waited " + std::to_string(waits) +
+                                 " times for frames not decoded yet");
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

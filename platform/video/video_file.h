@@ -2,6 +2,10 @@
 // A video file read through FFmpeg's libraries: its first video stream decoded picture by picture
 // into RGBA rows, and its audio streams ("tracks") decoded whole into float stereo. One thread at a
 // time: the player's worker owns the picture side, the main thread reads the tracks once at load.
+//
+// The reading itself lives in a plug-in library (ffmpeg/ffmpeg_video_file.cpp, see
+// platform/base/plugin.h), loaded with the first file opened, so that FFmpeg's libraries are not
+// loaded by a run that never plays a video.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +34,7 @@ public:
     };
     // Opens `path` and the decoder of its first video stream.
     static OpenResult open(const std::string& path);
-    ~VideoFile();
+    virtual ~VideoFile() = default;
     VideoFile(const VideoFile&) = delete;
     VideoFile& operator=(const VideoFile&) = delete;
 
@@ -43,22 +47,19 @@ public:
 
     // The next picture into `out` (its buffer reused when large enough). False at the end of the
     // file, or on a failure, which error() then names.
-    bool next_frame(VideoFrame& out);
+    virtual bool next_frame(VideoFrame& out) = 0;
     // Back to the first picture.
-    bool rewind();
+    virtual bool rewind() = 0;
     const std::string& error() const { return error_; }
 
     // Every audio track, decoded from a reading of the file of its own (the pictures' position is
     // left alone). A track that fails to decode is empty, and `problem` names it.
-    std::vector<VideoAudioTrack> decode_audio_tracks(std::string* problem) const;
+    virtual std::vector<VideoAudioTrack> decode_audio_tracks(std::string* problem) const = 0;
 
-private:
-    struct Av;
-    VideoFile();
-    bool fail(const std::string& what, int code);
+protected:
+    VideoFile() = default;
 
     std::string path_;
-    std::unique_ptr<Av> av_;
     int width_ = 0;
     int height_ = 0;
     double frame_rate_ = 0;

@@ -92,6 +92,25 @@ TEST_F(ProgramTaps, AReportsTapsPlayTheSameRunAgain) {
     }
 }
 
+// The level's clock follows the song as heard (here on a null device with a drifting, jittering
+// clock of its own): a song streamed from its file must give the very run its whole decode gives.
+TEST_F(ProgramTaps, AStreamedSongPlaysTheSameRunAsItsWholeDecode) {
+    ::setenv("MR_NULL_AUDIO_DRIFT_PPM", "200", 1);
+    ::setenv("MR_NULL_AUDIO_JITTER_MS", "2", 1);
+    ::setenv("MR_SONGS", "decoded", 1);
+    const int decoded = run("--autoplay --report decoded.json", "decoded");
+    ::unsetenv("MR_SONGS");
+    const int streamed = run("--autoplay --report streamed.json", "streamed");
+    ::unsetenv("MR_NULL_AUDIO_DRIFT_PPM");
+    ::unsetenv("MR_NULL_AUDIO_JITTER_MS");
+    ASSERT_EQ(decoded, 0);
+    ASSERT_EQ(streamed, 0);
+    const json whole = read("decoded.json"), stream = read("streamed.json");
+    EXPECT_EQ(whole["result"], "won");
+    ASSERT_EQ(whole["taps"].size(), 10u);
+    EXPECT_EQ(stream, whole);
+}
+
 TEST_F(ProgramTaps, ATapListThatIsNotOneSaysWhichLineAndWhy) {
     std::ofstream(folder / "bad.txt") << "1.5\n\n2.0\nsoon\n";
     std::string out;

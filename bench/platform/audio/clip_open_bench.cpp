@@ -1,9 +1,11 @@
 // Opening a two-minute stereo 44.1 kHz Ogg/Vorbis song without decoding it (what the menu does for every
 // song and preview) against decoding it whole (what it did before), and the decode an opened clip pays
-// when a player first takes it. `sample_MB` is the memory the clip's samples take once the call returns.
+// when a player first takes it, against streaming it as it plays. `sample_MB` is the memory the clip's
+// samples take once the call returns.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +14,8 @@
 
 #include "bench/platform/audio/bench_song.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_player.h"
+#include "platform/audio/null_audio_device.h"
 #include "platform/base/log.h"
 
 namespace platform {
@@ -87,6 +91,31 @@ void BM_OpenThenFirstUse(benchmark::State& state) {
     state.counters["sample_MB"] = megabytes(resident);
 }
 BENCHMARK(BM_OpenThenFirstUse)->Unit(benchmark::kMillisecond);
+
+// The same song streamed instead: a player takes the clip, its stream opens and decodes the head, as
+// the null device's consumer does; then the whole song is mixed through the stream. `open_ms` is the
+// first part, the cost before the first frame; `sample_MB` what the stream holds all along.
+void BM_OpenThenStream(benchmark::State& state) {
+    if (!song().ok()) return state.SkipWithError("cannot write the song");
+    std::size_t resident = 0;
+    double open_seconds = 0;
+    for (auto _ : state) {
+        const auto clip = AudioClip::open_as(song().path(), AudioClip::Playback::streamed).clip;
+        if (!clip) return state.SkipWithError("open failed");
+        NullAudioDevice device(44100);
+        AudioPlayer player(device.mixer());
+        const auto t0 = std::chrono::steady_clock::now();
+        player.set_clip(clip);
+        open_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        player.play();
+        device.advance(clip->length() + 0.1);
+        if (player.is_playing()) return state.SkipWithError("the song did not play to its end");
+        resident = player.stream()->bytes();
+    }
+    state.counters["sample_MB"] = megabytes(resident);
+    state.counters["open_ms"] = 1e3 * open_seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_OpenThenStream)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace platform
