@@ -445,7 +445,8 @@ private:
             pieces_.back().used = used;
             done_ += used;
         }
-        const std::size_t size = std::max(n, std::min(2 * static_cast<std::size_t>(end_ - begin_), PIECE_MAX));
+        const std::size_t size =
+            std::max(n, std::min(2 * static_cast<std::size_t>(end_ - begin_), PIECE_MAX));
         pieces_.push_back({std::make_unique_for_overwrite<char[]>(size)});
         begin_ = at_ = pieces_.back().data.get();
         end_ = begin_ + size;

@@ -5,11 +5,11 @@
 // interleaving large documents makes each pay for the other's freed memory.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 
 #include <nlohmann/json.hpp>
 
