@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 const VoxJSONValue::Value* VoxJSONValue::Value::find(const std::string& key) const {
     const Object* object = as_object();
@@ -386,57 +388,155 @@ private:
     std::string builder_;
 };
 
-// The writer's text, written through a cursor into room made in large steps, so that the many
-// short pieces of a large document (keys, separators, small numbers) cost no bookkeeping each.
+// The writer's text. A small text is written straight into the string that is returned; a large
+// one goes into pieces of at most PIECE_MAX characters, which the allocator serves from its
+// ordinary heap and keeps for the next write, and is joined once at the end into a string of its
+// exact length. One string grown by doubling would be copied at every step and, once past the
+// allocator's threshold for mapping fresh memory, touch new pages at every write (a megabyte of
+// text cost about a thousand page faults).
 class TextOut {
 public:
-    TextOut() { text_.resize(VoxJSON::BUILDER_CAPACITY); }
+    static constexpr std::size_t PIECE_MAX = 64 * 1024;
+
+    TextOut() {
+        first_.resize(VoxJSON::BUILDER_CAPACITY);
+        begin_ = at_ = first_.data();
+        end_ = begin_ + first_.size();
+    }
     // Room for `n` more characters at the cursor; written, they are kept by `advance_to`.
     char* room(std::size_t n) {
-        if (text_.size() - used_ < n) text_.resize(std::max(text_.size() * 2, used_ + n));
-        return text_.data() + used_;
+        if (static_cast<std::size_t>(end_ - at_) < n) next_piece(n);
+        return at_;
     }
-    void advance_to(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    void advance_to(char* end) { at_ = end; }
     void put(std::string_view piece) {
-        char* at = room(piece.size());
-        std::memcpy(at, piece.data(), piece.size());
-        used_ += piece.size();
+        std::memcpy(room(piece.size()), piece.data(), piece.size());
+        at_ += piece.size();
     }
     void put(char c) {
         *room(1) = c;
-        ++used_;
+        ++at_;
     }
     std::string take() && {
-        text_.resize(used_);
-        return std::move(text_);
+        const auto used = static_cast<std::size_t>(at_ - begin_);
+        if (pieces_.empty()) {
+            first_.resize(used);
+            return std::move(first_);
+        }
+        pieces_.back().used = used;
+        std::string text;
+        text.reserve(first_used_ + done_ + used);
+        text.append(first_.data(), first_used_);
+        for (const Piece& piece : pieces_) text.append(piece.data.get(), piece.used);
+        return text;
     }
 
 private:
-    std::string text_;
-    std::size_t used_ = 0;
+    struct Piece {
+        std::unique_ptr<char[]> data;
+        std::size_t used = 0;
+    };
+
+    void next_piece(std::size_t n) {
+        const auto used = static_cast<std::size_t>(at_ - begin_);
+        if (pieces_.empty()) {
+            first_used_ = used;
+        } else {
+            pieces_.back().used = used;
+            done_ += used;
+        }
+        const std::size_t size =
+            std::max(n, std::min(2 * static_cast<std::size_t>(end_ - begin_), PIECE_MAX));
+        pieces_.push_back({std::make_unique_for_overwrite<char[]>(size)});
+        begin_ = at_ = pieces_.back().data.get();
+        end_ = begin_ + size;
+    }
+
+    std::string first_;
+    std::size_t first_used_ = 0;
+    std::vector<Piece> pieces_;  // after the first; the last is the one being written
+    std::size_t done_ = 0;       // characters in the pieces before the last
+    char* begin_;
+    char* at_;
+    char* end_;
 };
+
+// Powers of ten that doubles hold exactly.
+constexpr std::array<double, 23> POW10 = [] {
+    std::array<double, 23> p{};
+    double v = 1;
+    for (double& x : p) x = v, v *= 10;
+    return p;
+}();
+
+// DECADES[i] is the double nearest 10^(i-5).
+constexpr std::array<double, 21> DECADES = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                            1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The digits of a magnitude from 1e-4 up to 1e15 in fixed form when some decimal of at most 15
+// significant digits reads back as it; false otherwise. Such a decimal is the only one of at most
+// 15 digits that reads back as this double, so it is also the shortest text, the one the general
+// search finds: its digits are the magnitude scaled to 15 digits and rounded, with the trailing
+// zeros dropped.
+bool short_fixed(char*& at, double magnitude) {
+    // The decimal exponent: the binary one's estimate is low by at most one. Where a decade's
+    // bound is no exact double a wrong exponent only sends the number the general way.
+    int e = (std::ilogb(magnitude) * 1233) >> 12;
+    if (magnitude >= DECADES[static_cast<std::size_t>(e + 6)]) ++e;
+    const int fraction = 14 - e;  // digits after the point that 15 significant digits reach
+    if (fraction < 1 || fraction >= static_cast<int>(POW10.size())) return false;
+    const double scaled = std::nearbyint(magnitude * POW10[static_cast<std::size_t>(fraction)]);
+    // Both are exact, so the quotient is the double that the decimal reads back as.
+    if (!(scaled < 1e15) || scaled / POW10[static_cast<std::size_t>(fraction)] != magnitude) return false;
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(scaled));
+    int count = static_cast<int>(written.ptr - digits);
+    int kept = fraction;
+    while (kept > 0 && digits[count - 1] == '0') --count, --kept;
+    const int whole = count - kept;  // digits before the point
+    if (whole > 0) {
+        std::memcpy(at, digits, static_cast<std::size_t>(whole));
+        at += whole;
+    } else {
+        *at++ = '0';
+    }
+    *at++ = '.';
+    for (int z = whole; z < 0; ++z) *at++ = '0';
+    const int from = std::max(whole, 0);
+    std::memcpy(at, digits + from, static_cast<std::size_t>(count - from));
+    at += count - from;
+    return true;
+}
 
 // Shortest text that reads back as the same double, fixed-point for decimal exponents from -5
 // (exclusive) up to 15 (exclusive) and scientific otherwise ("1E+15", "1E-05"), as the invariant
 // culture's general form writes it. The shortest digits of a double at or above 1e-4 never read
 // as less (they read back as that double), so the magnitude alone chooses the form.
 void append_number(TextOut& out, double d) {
-    char buf[64];
+    constexpr std::size_t LONGEST = 32;  // "-1.2345678901234567E+308" and the like, with room
+    char* at = out.room(LONGEST);
     // Whole numbers below 1e15 (ids, counts, times) are their digits; skip the general search.
     if (d > -1e15 && d < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d))) {
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(d));
-        out.put(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+        out.advance_to(std::to_chars(at, at + LONGEST, static_cast<std::int64_t>(d)).ptr);
         return;
     }
     const double magnitude = std::fabs(d);
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        char* start = at;
+        if (d < 0) *at++ = '-';
+        if (short_fixed(at, magnitude)) {
+            out.advance_to(at);
+            return;
+        }
+        at = start;
+    }
     if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15)) {
-        auto fixed = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-        out.put(std::string_view(buf, static_cast<std::size_t>(fixed.ptr - buf)));
+        out.advance_to(std::to_chars(at, at + LONGEST, d, std::chars_format::fixed).ptr);
         return;
     }
-    auto sci = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    *std::find(buf, sci.ptr, 'e') = 'E';
-    out.put(std::string_view(buf, static_cast<std::size_t>(sci.ptr - buf)));
+    char* end = std::to_chars(at, at + LONGEST, d, std::chars_format::scientific).ptr;
+    *std::find(at, end, 'e') = 'E';
+    out.advance_to(end);
 }
 
 // The escape letter of each character the writer escapes; 0 for the rest.
@@ -452,19 +552,44 @@ constexpr std::array<char, 256> ESCAPES = [] {
     return t;
 }();
 
+char* put_escaped(char* at, char c) {
+    const char letter = ESCAPES[static_cast<unsigned char>(c)];
+    if (letter) {
+        *at++ = '\\';
+        *at++ = letter;
+    } else {
+        *at++ = c;
+    }
+    return at;
+}
+
+// Whether any of eight characters may need an escape: a quote, a backslash or a character below
+// 14 (the five escaped control characters lie there; the others below 14 are written as they are
+// by the character-by-character way that a flagged block takes).
+bool may_need_escape(std::uint64_t block) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+    const auto has_zero = [](std::uint64_t x) { return (x - ONES) & ~x & HIGHS; };
+    return (((block - ONES * 14) & ~block & HIGHS) | has_zero(block ^ (ONES * '"')) |
+            has_zero(block ^ (ONES * '\\'))) != 0;
+}
+
 void append_string(TextOut& out, const std::string& text) {
     // at most two characters each, and the quotes
     char* at = out.room(text.size() * 2 + 2);
     *at++ = '"';
-    for (const char c : text) {
-        const char letter = ESCAPES[static_cast<unsigned char>(c)];
-        if (letter) {
-            *at++ = '\\';
-            *at++ = letter;
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    for (; end - from >= 8; from += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, from, sizeof block);
+        if (may_need_escape(block)) {
+            for (int k = 0; k < 8; ++k) at = put_escaped(at, from[k]);
         } else {
-            *at++ = c;
+            std::memcpy(at, from, sizeof block);
+            at += sizeof block;
         }
     }
+    for (; from < end; ++from) at = put_escaped(at, *from);
     *at++ = '"';
     out.advance_to(at);
 }

@@ -4,12 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/sdk/foundation/json_samples.h"
 
 namespace {
 
@@ -239,6 +244,37 @@ TEST(VoxJSON, EncodeCases) {
     }
 }
 
+TEST(VoxJSON, WritesFixedNumbersAsTheShortestSearchDoes) {
+    // Between 1e-4 and 1e15 a number's text is the shortest fixed text that reads back the same,
+    // as the standard library's search gives it; the writer finds short decimals its own way.
+    std::mt19937_64 rng(19);
+    std::vector<double> numbers = {0.1, 0.3, 57.33, 1.25e-3, 0.0001, 0.00012, 0.125, 99999999999999.9};
+    numbers.insert(numbers.end(), {123456789012.345, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 1e14 + 0.5});
+    for (int i = 0; i < 40'000; ++i) {
+        const auto digits = static_cast<double>(rng() % 10'000'000'000'000'000ull);
+        numbers.push_back(static_cast<double>(rng() % 100'000) / 100.0);              // prices, weights
+        numbers.push_back(digits / std::pow(10.0, static_cast<double>(rng() % 19)));  // 1 to 16 digits
+        numbers.push_back(std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 100)));
+        const double decade = std::pow(10.0, static_cast<double>(static_cast<int>(rng() % 19) - 4));
+        numbers.push_back(std::nextafter(decade, i % 2 ? 0.0 : 1e300));  // either side of a decade
+    }
+    Value tree = Array{};
+    Array& values = *tree.as_array();
+    std::string expected = "[";
+    for (double d : numbers) {
+        for (double signed_d : {d, -d}) {
+            if (!(std::fabs(signed_d) >= 1e-4 && std::fabs(signed_d) < 1e15)) continue;
+            char text[64];
+            const auto end = std::to_chars(text, text + sizeof text, signed_d, std::chars_format::fixed).ptr;
+            expected += (values.empty() ? "" : ", ") + std::string(text, end);
+            values.emplace_back(signed_d);
+        }
+    }
+    expected += "]";
+    ASSERT_GT(values.size(), 200'000u);
+    EXPECT_EQ(VoxJSON::JsonEncode(tree), expected);
+}
+
 TEST(VoxJSON, EncodesObjectsInTheTablesOwnOrder) {
     Object table{{"one", 1}, {"two", "2"}, {"three", Array{3}}};
     std::string expected = "{";
@@ -299,6 +335,20 @@ TEST(VoxJSON, FindLooksUpObjectMembersOnly) {
     EXPECT_EQ(tree->find("missing"), nullptr);
     EXPECT_EQ(tree->find("n")->find("x"), nullptr);
     EXPECT_EQ(Value("text").find("a"), nullptr);
+}
+
+TEST(VoxJSON, WritesTheLargeConfigurationAsBefore) {
+    // The writer's text of a large configuration, held by its length and FNV-1a digest, taken
+    // from the writer as it was before it was made faster. The members' order is the table's, so
+    // the digest belongs to this standard library's hash tables.
+    auto tree = VoxJSON::JsonDecode(json_samples::make_config(1 << 20));
+    ASSERT_TRUE(tree.has_value());
+    const std::optional<std::string> text = VoxJSON::JsonEncode(*tree);
+    ASSERT_TRUE(text.has_value());
+    std::uint64_t digest = 0xcbf29ce484222325ull;
+    for (const char c : *text) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    EXPECT_EQ(text->size(), 1099676u);
+    EXPECT_EQ(digest, 3877323133998835168ull);
 }
 
 }  // namespace
