@@ -54,6 +54,11 @@ void core_level::on_enable() {
     if (auto* alert = AlertPanel::Instance()) alert->ChangeViewSet(true);
 }
 
+void core_level::on_disable() {
+    ++prepare_generation_;
+    if (_player) _player->set_clip(nullptr);
+}
+
 void core_level::remap_references(const platform::ObjectRemap& remap) {
     remap.remap(_player);
     remap.remap(_cam);

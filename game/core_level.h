@@ -103,6 +103,10 @@ public:
     // a rewarded video).
     void level_start();
     void on_enable() override;  // hasExtraLife = true; the alert panel shows its normal set
+    // Put away (the menu took the run's place): a preparation under way ends, and the song's
+    // samples are let go, so only the level being played holds a decoded song (tens of megabytes);
+    // the next preparation decodes it again.
+    void on_disable() override;
     void update() override;     // game clock + frame step
     void remap_references(const platform::ObjectRemap& remap) override;
 
