@@ -145,6 +145,8 @@ void core_panel::replayGame() {
     show(_winnerPanel_andShare, false);
     _currentLvl->_stateCP._isGoToCheckPoint = false;
     show_button(pauseBtn, true);
+    // the level may be put away still (a share sheet not answered yet): a replay plays it
+    _currentLvl->game_object().set_active(true);
     start_routine(_currentLvl->Init());
     show(pausePanel, false);
 }
