@@ -29,6 +29,7 @@
 #include "app/demo_scene.h"
 #include "app/level_runner.h"
 #include "app/menu_scene.h"
+#include "app/large_blocks.h"
 #include "app/monkey.h"
 #include "app/window_game.h"
 #include "game/core_level.h"
@@ -45,6 +46,7 @@
 #include "sdk/events/vox_events.h"
 
 int main(int argc, char** argv) {
+    app::map_large_blocks_apart();  // songs and pictures freed go back to the system
     CLI::App cli{"Mosaic Realm"};
     bool headless = false;
     long frames = 360;
