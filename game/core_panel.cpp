@@ -153,7 +153,7 @@ void core_panel::replayGame() {
 
 void core_panel::homeBtn() {
     show_button(pauseBtn, true);
-    if (_currentLvl) _currentLvl->game_object().set_active(false);
+    if (_currentLvl) _currentLvl->put_away();
     show(_winnerPanel, false);
     show(_winnerPanel_andShare, false);
     show(pausePanel, false);
