@@ -89,6 +89,7 @@ SOAK_QUARANTINE_MB ?= 16
 .PHONY: soak
 soak: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target mosaic-realm
+	rm -rf $(ASAN_BUILD)/soak_data  # fresh preferences: the same seed plays the same game
 	MR_DATA_DIR=$(CURDIR)/$(ASAN_BUILD)/soak_data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ASAN_OPTIONS=quarantine_size_mb=$(SOAK_QUARANTINE_MB) \
 	  ./$(ASAN_BUILD)/app/mosaic-realm --headless --native-host jvm --monkey $(SOAK_SECONDS) --seed $(SOAK_SEED) \
