@@ -178,7 +178,7 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
 
         // a level played and then put away for the menu: the memory is read a second later
         const bool on_menu = !level || !level->game_object().active_self();
-        if (in_game) level_played = true;
+        if (in_game && !on_menu) level_played = true;  // (a level left by the pause panel's menu stays "in game")
         if (level_played && on_menu) {
             level_played = false;
             read_at = played + 1;
@@ -217,8 +217,8 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
         double what = std::uniform_real_distribution<double>(0, 1)(rng);
         const bool playing = in_game && !level->_pause && level->_isDoneCreateMap;
         // The bot plays; now and then a click (mostly the pause button), rarely enough that most of its
-        // stretches last a whole song (one every 1500 frames or so, the length of a level, would leave
-        // hardly any run to its end, and no level won).
+        // stretches last a whole song: a click every 20 seconds or so, a few in every song, left hardly
+        // any run to its end, and no level won.
         if (playing && bot.enabled()) what = what < 0.0005 ? 0.55 : 2.0;
         GameObject* tap_area = panel->_press ? &panel->_press->game_object() : nullptr;
         if (what < 0.5 && tap_area && tap_area->active_in_hierarchy() && !bot.enabled()) {
