@@ -79,14 +79,21 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 
 # The monkey plays the shipped levels for SOAK_SECONDS of game time (default 2 hours) under
 # AddressSanitizer, with the host's Java services, and prints its figures every 10 minutes of game
-# time; it fails on a crash, a leak or the resident memory growing after the first level.
+# time; it fails on a crash, a leak or the resident memory growing after the first level by more
+# than SOAK_GROWTH percent. The sanitizer's quarantine of freed memory (256 MB by default, filled
+# over the first half hour) is held to SOAK_QUARANTINE_MB, so that it does not count as growth.
 SOAK_SECONDS ?= 7200
 SOAK_SEED    ?= 1
+SOAK_GROWTH  ?= 5
+SOAK_QUARANTINE_MB ?= 16
 .PHONY: soak
 soak: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target mosaic-realm
+	rm -rf $(ASAN_BUILD)/soak_data  # fresh preferences: the same seed plays the same game
 	MR_DATA_DIR=$(CURDIR)/$(ASAN_BUILD)/soak_data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ./$(ASAN_BUILD)/app/mosaic-realm --headless --native-host jvm --monkey $(SOAK_SECONDS) --seed $(SOAK_SEED)
+	  ASAN_OPTIONS=quarantine_size_mb=$(SOAK_QUARANTINE_MB) \
+	  ./$(ASAN_BUILD)/app/mosaic-realm --headless --native-host jvm --monkey $(SOAK_SECONDS) --seed $(SOAK_SEED) \
+	  --max-growth $(SOAK_GROWTH)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -29,6 +29,7 @@
 #include "app/demo_scene.h"
 #include "app/level_runner.h"
 #include "app/menu_scene.h"
+#include "app/large_blocks.h"
 #include "app/monkey.h"
 #include "app/window_game.h"
 #include "game/core_level.h"
@@ -46,6 +47,7 @@
 #include "sdk/events/vox_events.h"
 
 int main(int argc, char** argv) {
+    app::map_large_blocks_apart();  // songs and pictures freed go back to the system
     if (platform::plugins_eager_from_environment()) {
         // the earlier way, for comparisons: FFmpeg and the importer loaded at start, as when linked
         platform::plugin_symbol("mr_video_ffmpeg", "mr_open_video_file");

@@ -1,5 +1,6 @@
 #include "app/monkey.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -40,9 +41,10 @@ std::string figures_line(const monkey_figures& f) {
     std::snprintf(buf, sizeof buf,
                   "monkey: %.1f s of game time, %ld frames, levels %d started %d won %d lost, %ld events sent, "
                   "ads shown %d rewarded %d interstitial, %ld clicks %ld taps %ld swipes, resident memory %ld kB "
-                  "after the first level, %ld kB now",
+                  "at the start, %ld kB after the first level, at most %ld kB after %d later ones, %ld kB now",
                   f.game_time, f.frames, f.levels_started, f.levels_won, f.levels_lost, f.events, f.rewarded_videos,
-                  f.interstitials, f.clicks, f.taps, f.swipes, f.rss_first_kb, f.rss_kb);
+                  f.interstitials, f.clicks, f.taps, f.swipes, f.rss_start_kb, f.rss_first_kb, f.rss_later_kb,
+                  f.later_readings, f.rss_kb);
     return buf;
 }
 
@@ -90,8 +92,10 @@ void count_ads(monkey_figures& f) {
         };
         f.rewarded_videos += count("showRewardedVideo");
         f.interstitials += count("showInterstitial");
-        // the promoted pages the host was asked to open: recorded there, not needed here
+        // the promoted pages the host was asked to open and the analytics calls: recorded there, not
+        // needed here (the analytics events are counted through the bridge's record)
         platform::JavaClass::bind("com.nimbo.host.Browser").call_static_void("clearRecord", "()V");
+        platform::JavaClass::bind("com.nimbo.analytics.EventGenerator").call_static_void("clearRecord", "()V");
     } catch (const platform::JavaError&) {
         // no host's Java services: ads are simulated, and not counted
     }
@@ -126,9 +130,11 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
     auto& events = engine.system<platform::EventSystem>();
     const double start = engine.time().unscaled_time;
     const long frames_at = engine.time().frame_count;
+    f.rss_start_kb = resident_kb();
     double next_report = options.report_every, next_count = 10;
     long next_action = engine.time().frame_count + 30;
-    bool first_level_done = false, was_in_game = false, level_started = false, level_played = false;
+    bool was_in_game = false, level_played = false;
+    double read_at = -1;  // game time of the next reading after a level; -1: none due
     std::string why;
     std::map<std::string, long> clicked;  // the buttons pressed, by name
 
@@ -167,22 +173,34 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
         core_level* level = panel->_currentLvl.get();
         const bool in_game = level && level->_inGame;
         if (in_game && !was_in_game) bot.set_enabled(chance(0.6));  // this stretch played right or not
-        // the first level is over once a level has been played and left (its end panel, or the menu)
-        if (!level_started && record)
-            for (const auto& e : record->events()) level_started |= e.rfind("LogStartScene_", 0) == 0;
-        if (level_started && in_game) level_played = true;
-        if (level_played && !in_game && !first_level_done) {
-            first_level_done = true;
-            f.rss_first_kb = resident_kb();
-            out << "monkey: the first level ended at " << engine.time().unscaled_time - start
-                << " s, resident memory " << f.rss_first_kb << " kB\n" << std::flush;
-        }
         was_in_game = in_game;
-
         const double played = engine.time().unscaled_time - start;
+
+        // a level played and then put away for the menu: the memory is read a second later
+        const bool on_menu = !level || !level->game_object().active_self();
+        if (in_game && !on_menu) level_played = true;  // (a level left by the pause panel's menu stays "in game")
+        if (level_played && on_menu) {
+            level_played = false;
+            read_at = played + 1;
+        }
+        if (read_at >= 0 && played >= read_at) {
+            read_at = -1;
+            if (on_menu && !level_played) {
+                const long kb = resident_kb();
+                if (f.rss_first_kb == 0) {
+                    f.rss_first_kb = kb;
+                    out << "monkey: the first level was left at " << played - 1 << " s, resident memory " << kb
+                        << " kB\n" << std::flush;
+                } else {
+                    f.rss_later_kb = std::max(f.rss_later_kb, kb);
+                    ++f.later_readings;
+                }
+            }
+        }
+
         if (played >= next_count) {
             take_events();
-            count_ads(f);
+            if (options.jvm_time) count_ads(f);
             next_count = played + 10;
         }
         if (played >= next_report) {
@@ -198,7 +216,10 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
         next_action = engine.time().frame_count + between(3, in_game ? 20 : 70);
         double what = std::uniform_real_distribution<double>(0, 1)(rng);
         const bool playing = in_game && !level->_pause && level->_isDoneCreateMap;
-        if (playing && bot.enabled()) what = what < 0.01 ? 0.55 : 2.0;  // the bot plays; now and then a click
+        // The bot plays; now and then a click (mostly the pause button), rarely enough that most of its
+        // stretches last a whole song: a click every 20 seconds or so, a few in every song, left hardly
+        // any run to its end, and no level won.
+        if (playing && bot.enabled()) what = what < 0.0005 ? 0.55 : 2.0;
         GameObject* tap_area = panel->_press ? &panel->_press->game_object() : nullptr;
         if (what < 0.5 && tap_area && tap_area->active_in_hierarchy() && !bot.enabled()) {
             // a tap on the tap area, right or wrong as it falls
@@ -238,11 +259,10 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
         }
     }
     take_events();
-    count_ads(f);
+    if (options.jvm_time) count_ads(f);
     f.game_time = engine.time().unscaled_time - start;
     f.frames = engine.time().frame_count - frames_at;
     f.rss_kb = resident_kb();
-    if (!first_level_done) f.rss_first_kb = 0;
     f.stopped = why;
     out << figures_line(f) << '\n';
     out << "monkey: buttons pressed:";
@@ -253,15 +273,18 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
         out << "monkey: stopped: " << why << '\n';
         status = 1;
     }
-    if (f.rss_first_kb > 0) {
-        const double growth = static_cast<double>(f.rss_kb - f.rss_first_kb) / static_cast<double>(f.rss_first_kb);
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "monkey: resident memory grew %.1f %% after the first level (limit %.1f %%)\n",
+    if (f.later_readings > 0) {
+        const double growth =
+            static_cast<double>(f.rss_later_kb - f.rss_first_kb) / static_cast<double>(f.rss_first_kb);
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "monkey: resident memory grew %.1f %% after the first level (limit %.1f %%), "
+                      "on the menu after each level\n",
                       growth * 100, options.growth_limit * 100);
         out << buf;
         if (growth > options.growth_limit) status = 1;
     } else {
-        out << "monkey: no level ended; the resident memory cannot be compared\n";
+        out << "monkey: fewer than two levels were played and left; the resident memory cannot be compared\n";
         status = 1;
     }
     out << (status == 0 ? "monkey: passed\n" : "monkey: FAILED\n") << std::flush;

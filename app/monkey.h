@@ -8,8 +8,13 @@
 //
 // It prints its figures every `report_every` seconds of game time and at the end: game time,
 // frames, levels started, won and lost, analytics events sent, ads shown, and the resident memory
-// (VmRSS) after the first level and now. It fails when the resident memory grew more than
-// `growth_limit` since the first level, or when the program stopped (asked to quit, or lost its menu).
+// (VmRSS) at the start, after the first level, after the later ones and now. The memory after a
+// level is read a second after the menu took the level's place, so every reading finds the game in
+// the same state (on the menu, no level's song held, whatever was in flight settled). It fails when
+// a reading after a later level is more than `growth_limit` above the one after the first, when no
+// later level ended, or when the program stopped (asked to quit, or lost its menu). The records the
+// host's Java services keep of their calls are read and cleared as it goes, so that its own
+// bookkeeping does not grow.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -26,6 +31,7 @@ struct monkey_options {
     double report_every = 600;   // game seconds between progress figures
     double growth_limit = 0.05;  // the resident memory may grow this much after the first level
     bool jvm_time = false;       // the host's Java service is on manual time: advance it with the game
+                                 // (and count the ads it was asked for); else no Java is used
 };
 
 struct monkey_figures {
@@ -35,7 +41,10 @@ struct monkey_figures {
     long events = 0;        // analytics events that reached the bridge
     int rewarded_videos = 0, interstitials = 0;  // ads the host was asked to show
     long clicks = 0, taps = 0, swipes = 0;
-    long rss_first_kb = 0;  // after the first level ended
+    long rss_start_kb = 0;  // when the monkey started, on the menu
+    long rss_first_kb = 0;  // a second after the first level played was left for the menu
+    long rss_later_kb = 0;  // the highest of the same readings after the later levels
+    int later_readings = 0;
     long rss_kb = 0;        // now
     std::string stopped;    // why the run stopped early; empty when it ran its time
 };

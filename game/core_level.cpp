@@ -54,6 +54,21 @@ void core_level::on_enable() {
     if (auto* alert = AlertPanel::Instance()) alert->ChangeViewSet(true);
 }
 
+void core_level::on_disable() {
+    ++prepare_generation_;
+    if (_player) _player->set_clip(nullptr);
+}
+
+void core_level::put_away() {
+    game_object().set_active(false);
+    if (_parentClones) destroy_track(*_parentClones);
+    _groundEffects.clear();
+    _planemas.clear();
+    _stateEffects.clear();
+    _wayNotes.clear();
+    _isDoneCreateMap = false;
+}
+
 void core_level::remap_references(const platform::ObjectRemap& remap) {
     remap.remap(_player);
     remap.remap(_cam);

@@ -103,6 +103,14 @@ public:
     // a rewarded video).
     void level_start();
     void on_enable() override;  // hasExtraLife = true; the alert panel shows its normal set
+    // Put away (the menu took the run's place): a preparation under way ends, and the song's
+    // samples are let go, so only the level being played holds a decoded song (tens of megabytes);
+    // the next preparation decodes it again.
+    void on_disable() override;
+    // The menu takes the run's place for good: put away as above, and the built path goes too (its
+    // tiles are children of this object, unseen while it is away); the next preparation builds it
+    // anew. A level only hidden for a while (a share sheet up) keeps its path.
+    void put_away();
     void update() override;     // game clock + frame step
     void remap_references(const platform::ObjectRemap& remap) override;
 

@@ -145,13 +145,15 @@ void core_panel::replayGame() {
     show(_winnerPanel_andShare, false);
     _currentLvl->_stateCP._isGoToCheckPoint = false;
     show_button(pauseBtn, true);
+    // the level may be put away still (a share sheet not answered yet): a replay plays it
+    _currentLvl->game_object().set_active(true);
     start_routine(_currentLvl->Init());
     show(pausePanel, false);
 }
 
 void core_panel::homeBtn() {
     show_button(pauseBtn, true);
-    if (_currentLvl) _currentLvl->game_object().set_active(false);
+    if (_currentLvl) _currentLvl->put_away();
     show(_winnerPanel, false);
     show(_winnerPanel_andShare, false);
     show(pausePanel, false);

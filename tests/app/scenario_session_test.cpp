@@ -152,6 +152,63 @@ TEST_F(SessionScenario, ThePausePanelsMenuLeadsToTheMenuAndTheNextLevelPlays) {
     EXPECT_TRUE(level()._inGame);
 }
 
+// A decoded song is tens of megabytes, a built path thousands of objects: a level put away lets go
+// of both, so a long session holds those of the level being played and no other, and a level chosen
+// again decodes and builds them anew.
+TEST_F(SessionScenario, OnlyTheLevelBeingPlayedHoldsItsSongAndPath) {
+    write_card_level(1, "!" + plain(80));
+    write_card_level(2, "!" + plain(80));
+    open_menu();
+    const auto resident = [&](int card) { return panel()._cLevel.at(card)->_clipLevel->resident(); };
+    const auto tiles = [&](int card) { return panel()._cLevel.at(card)->_parentClones->children().size(); };
+    play_card_to(1, 5);
+    EXPECT_TRUE(resident(1));
+    EXPECT_GE(tiles(1), 81u);
+
+    // home from the pause panel
+    click(panel().pauseBtn->game_object());
+    click("Canvas/pausePanel/homeBtn");
+    engine.step();
+    EXPECT_FALSE(resident(1)) << "the song stayed with the level put away";
+    EXPECT_EQ(tiles(1), 0u) << "the path stayed with the level put away";
+
+    // the next card, left by the pause panel's menu
+    swipe_left();
+    engine.run_frames(30);
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    tap();
+    ASSERT_TRUE(wait_until_tile(4));
+    EXPECT_TRUE(resident(2));
+    EXPECT_FALSE(resident(1));
+    click(panel().pauseBtn->game_object());
+    click("Canvas/pausePanel/menuBtn");
+    engine.step();
+    EXPECT_FALSE(resident(2));
+    EXPECT_EQ(tiles(2), 0u);
+    dismiss_interstitial();
+
+    // home while the level is still being prepared: the preparation ends without taking the song
+    swipe_right();
+    engine.run_frames(30);
+    click("Canvas/menuPanel/playBtn");
+    EXPECT_FALSE(level()._isDoneCreateMap) << "still preparing";
+    panel().homeBtn();
+    engine.run_frames(120);
+    EXPECT_FALSE(resident(1));
+    EXPECT_FALSE(level()._inGame);
+
+    // chosen again, the level plays its song from the start
+    click("Canvas/menuPanel/playBtn");
+    ASSERT_TRUE(wait_ready());
+    tap();
+    EXPECT_TRUE(resident(1));
+    EXPECT_GE(tiles(1), 81u);
+    EXPECT_TRUE(song().is_playing());
+    EXPECT_LE(song().time_samples(), 8000 / 60 + 1);
+    ASSERT_TRUE(wait_until_tile(6, 3));
+}
+
 TEST_F(SessionScenario, AnInterstitialMutesThePlayingAudioAndItsCloseUnmutesOnlyThat) {
     write_card_level(0, "!" + plain(80));
     open_menu();

@@ -114,6 +114,7 @@ TEST_F(ShareScenario, AFacebookShareCancelledPutsTheLevelBack) {
     EXPECT_EQ(calls[0], (nlohmann::json{"facebook", {{"link", base() + "Spring/h_3.html"}}}));
     answers();
     EXPECT_TRUE(level_shown());
+    EXPECT_FALSE(level()._parentClones->children().empty()) << "a level hidden for a share keeps its path";
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[4].rfind("WWW Ok!: ", 0), 0u) << lines[4];  // with the size of the picture
     lines.erase(lines.begin() + 4);

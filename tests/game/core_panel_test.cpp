@@ -195,6 +195,19 @@ TEST_F(CorePanelTest, ReplayPreparesTheLevelAgainFromTheStart) {
     EXPECT_NEAR(user_pos().x, 2, 0.05);
 }
 
+// A share to Facebook puts the level away until the host answers; a replay pressed before that
+// plays the level all the same, instead of a game panel over a level that never moves.
+TEST_F(CorePanelTest, ReplayOfALevelPutAwayPlaysIt) {
+    run_and_fall();
+    level_object->set_active(false);
+    panel->replayGame();
+    EXPECT_TRUE(level_object->active_self());
+    ASSERT_TRUE(engine.run_until([&] { return level->_inGame && level->_FirstClick; }, 120));
+    press_tap_area();
+    engine.run_frames(15);  // two tiles
+    EXPECT_NEAR(user_pos().x, 2, 0.05);
+}
+
 TEST_F(CorePanelTest, HomeDuringAPauseDeactivatesTheLevelAndChoosingAgainPreparesItAnew) {
     write_level(straight);
     ASSERT_TRUE(choose(3));

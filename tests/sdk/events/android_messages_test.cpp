@@ -124,6 +124,26 @@ TEST_F(AndroidMessagesTest, MessagesOfAKindGoToTheObjectsRegisteredForIt) {
     EXPECT_THAT(NativeInbox::calls(), ElementsAre(R"(onShareHandler({"network":"vk","result":"error"}))"));
 }
 
+// The list of messages sent keeps the latest ones only, so hours of play keep no growing list.
+TEST_F(AndroidMessagesTest, TheListOfMessagesSentKeepsTheLatest) {
+    engine.create_object("ShareView").add_component<NativeInbox>();
+    NativeBridge::AddAdListener("ShareView", "sharing");
+    svc::set_share_result("error", std::nullopt);
+    NativeBridge::NewSceneEvent();  // binds the class, so Share reaches Java
+    svc::java().call_static_void("setSentKept", "(I)V", {2});
+    for (const char* network : {"vk", "fb", "tw"}) {
+        NativeBridge::Share(network, {});
+        svc::flush();
+    }
+    engine.step();
+    const auto line = [](const std::string& network) {
+        return R"({"object": "ShareView", "method": "onShareHandler", "message": "{\"network\":\")" + network +
+               R"(\",\"result\":\"error\"}", "thread": "main"})";
+    };
+    EXPECT_THAT(svc::sent(), ElementsAre(line("fb"), line("tw")));
+    EXPECT_EQ(NativeInbox::calls().size(), 3u) << "every message still went out";
+}
+
 TEST_F(AndroidMessagesTest, AnswersOfTheServicesOtherRequests) {
     svc::set_share_result("canceled", "user left");
     svc::set_disable_ad_answer("SUCCESS");

@@ -3,6 +3,7 @@ package com.nimbo.events;
 import com.nimbo.host.CallRecord;
 
 import com.nimbo.host.SceneMessages;
+import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.LinkedHashSet;
@@ -86,7 +87,8 @@ import java.util.Set;
  * (maps as objects sorted by key): {@link #record()}, {@link #recordSize()}, {@link #clearRecord()},
  * and appended to the file of {@link #setRecordFile} (at start: the system property
  * "nimbo.events.record", else "nimbo.analytics.record", which the game sets from its "native_log"
- * setting). {@link #sentMessages()} lists what went out, one JSON line each
+ * setting). {@link #sentMessages()} lists what went out (the latest {@link #SENT_KEPT}, or as many as
+ * {@link #setSentKept} says, so that hours of play keep no growing list), one JSON line each
  * ({@code {"object": ..., "method": ..., "message": ..., "thread": ...}}, the thread that sent it:
  * "nimbo-events-service" in real time); {@link #listeners}(kind) gives the
  * objects registered for a kind as a JSON array; {@link #now()} the service's clock in ms.
@@ -125,7 +127,10 @@ public final class Event {
     private static final CallRecord record = new CallRecord(CLASS_NAME, initialRecordFile());
     private static final Timeline timeline = new Timeline(lock, Event::sendQueued);
     private static final List<Message> outbox = new ArrayList<>();
-    private static final List<String> sent = new ArrayList<>();
+    /** How many of the messages sent {@link #sentMessages()} keeps, the latest ones. */
+    public static final int SENT_KEPT = 4096;
+    private static final ArrayDeque<String> sent = new ArrayDeque<>();
+    private static int sentKept = SENT_KEPT;
     private static final Map<String, String> failingMethods = new HashMap<>();
     private static final Map<String, Set<String>> listeners = new HashMap<>();
 
@@ -466,6 +471,7 @@ public final class Event {
                 outbox.clear();
                 record.clear();
                 sent.clear();
+                sentKept = SENT_KEPT;
                 defaults();
             }
         }
@@ -730,6 +736,14 @@ public final class Event {
         }
     }
 
+    /** Keeps the latest n messages sent (at least 1) from now on; reset() goes back to SENT_KEPT. */
+    public static void setSentKept(int n) {
+        synchronized (sendLock) {
+            sentKept = Math.max(1, n);
+            while (sent.size() > sentKept) sent.removeFirst();
+        }
+    }
+
     /** The objects registered for this kind, as a JSON array in registration order. */
     public static String listeners(String kind) {
         synchronized (lock) {
@@ -906,7 +920,8 @@ public final class Event {
                 } catch (RuntimeException | UnsatisfiedLinkError e) {
                     System.err.println(CLASS_NAME + ": cannot send " + m.method + " to " + m.object + ": " + e);
                 }
-                sent.add("{\"object\": " + CallRecord.json(m.object) + ", \"method\": " + CallRecord.json(m.method)
+                while (sent.size() >= sentKept) sent.removeFirst();
+                sent.addLast("{\"object\": " + CallRecord.json(m.object) + ", \"method\": " + CallRecord.json(m.method)
                          + ", \"message\": " + CallRecord.json(m.text) + ", \"thread\": "
                          + CallRecord.json(Thread.currentThread().getName()) + "}");
                 ++count;
