@@ -152,14 +152,18 @@ TEST_F(SessionScenario, ThePausePanelsMenuLeadsToTheMenuAndTheNextLevelPlays) {
     EXPECT_TRUE(level()._inGame);
 }
 
-// A decoded song is tens of megabytes, a built path thousands of objects: a level put away lets go
-// of both, so a long session holds those of the level being played and no other, and a level chosen
+// A song decoded is tens of megabytes (streamed, its buffers), a built path thousands of objects: a
+// level put away lets go of both, so a long session holds those of the level being played and no other, and a level chosen
 // again decodes and builds them anew.
 TEST_F(SessionScenario, OnlyTheLevelBeingPlayedHoldsItsSongAndPath) {
     write_card_level(1, "!" + plain(80));
     write_card_level(2, "!" + plain(80));
     open_menu();
-    const auto resident = [&](int card) { return panel()._cLevel.at(card)->_clipLevel->resident(); };
+    // the level's audio source holds its song, decoded whole or streamed
+    const auto resident = [&](int card) {
+        const auto& player = panel()._cLevel.at(card)->_player;
+        return player && player->clip() != nullptr;
+    };
     const auto tiles = [&](int card) { return panel()._cLevel.at(card)->_parentClones->children().size(); };
     play_card_to(1, 5);
     EXPECT_TRUE(resident(1));
