@@ -5,17 +5,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "app/autoplay.h"
 #include "app/desktop_controls.h"
 #include "app/drop_import.h"
 #include "app/menu_scene.h"
+#include "app/startup_profile.h"
 #include "frontend/carousel/re_center_cards.h"
+#include "frontend/class_localization.h"
+#include "frontend/localizator.h"
 #include "game/core_panel.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sound_output.h"
 #include "platform/base/log.h"
+#include "platform/base/startup_mode.h"
 #include "platform/core/quality_settings.h"
 #include "platform/gl/scene_renderer.h"
 #include "platform/gui/gui.h"
@@ -30,6 +36,33 @@
 namespace app {
 
 using platform::Log;
+
+namespace {
+
+// Every interface text the device's language can show goes into the font atlas before the first
+// frame, so no text appears in the fallback glyph and no frame stops for a rebuild of the atlas.
+// The languages the device does not show stay out of it (the earlier, eager way took every
+// language's texts, which brought WenQuanYi's glyphs into the atlas on any device).
+void request_interface_texts(platform::Engine& engine, platform::FontSet& fonts) {
+    auto& resources = engine.resources();
+    if (platform::eager_startup()) {
+        if (auto table = resources.try_load_text("loc")) fonts.request(*table);
+        for (const auto& table : resources.load_all_texts("LanguageLocalization")) fonts.request(table.text);
+        return;
+    }
+    const auto language = engine.device().language();
+    if (auto main = resources.try_load_text(Localizator::basic_filename)) {
+        std::vector<std::string> extensions;
+        for (const auto& name : Localizator::ext_filenames)
+            if (auto text = resources.try_load_text(name)) extensions.push_back(std::move(*text));
+        fonts.request(Localizator::ShownTexts(*main, extensions, language));
+    }
+    // the carousel's captions: the table of the device's code, and the English one it stands in for
+    for (const auto& code : {ClassLocalization::TableCode(language), std::string("EN")})
+        if (auto table = resources.try_load_text("LanguageLocalization/" + code)) fonts.request(*table);
+}
+
+}  // namespace
 
 window_game::window_game(platform::Engine& engine, const window_options& options)
     : engine_(engine), options_(options) {}
@@ -50,6 +83,7 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         result.error = opened.error;
         return result;
     }
+    startup::mark("window and GL context");
     std::unique_ptr<window_game> game(new window_game(engine, options));
     game->window_ = std::move(opened.window);
     // the menu is laid out for a 1080-pixel-wide portrait screen: any window shows it alike
@@ -67,12 +101,12 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     game->renderer_ = std::make_unique<platform::SceneRenderer>(
         *game->textures_,
         [&engine](const std::string& name) { return platform::load_texture(engine.resources(), name); });
+    startup::mark("scene renderer");
     game->layer_ = std::make_unique<platform::ImGuiLayer>(*game->window_, *game->textures_);
-    // Every interface text of every language goes into the font atlas before the first frame, so
-    // no text appears mid-game in the fallback glyph and no frame stops for a rebuild of the atlas.
-    if (auto table = engine.resources().try_load_text("loc")) game->layer_->fonts().request(*table);
-    for (const auto& table : engine.resources().load_all_texts("LanguageLocalization"))
-        game->layer_->fonts().request(table.text);
+    startup::mark("interface layer");
+    request_interface_texts(engine, game->layer_->fonts());
+    game->layer_->build_fonts();
+    startup::mark("font atlas");
     // pictures the immediate-mode items name (the console's check boxes) are the textures their
     // owners put in the engine's asset cache under that name
     game->layer_->imgui_gui_backend().set_picture_source([&engine](std::string_view name) {
@@ -85,6 +119,7 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     game->input_->sync_screen_size();
     if (options.sound)
         game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
+    startup::mark("sound output");
 
     auto& controls = engine.create_object("DesktopControls");
     engine.dont_destroy_on_load(controls);
@@ -99,6 +134,7 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         game->bot_ = &bot.add_component<autoplay>();
     }
     if (options.load_menu) game->open_menu();
+    startup::mark("window's game objects");
     result.game = std::move(game);
     return result;
 }
@@ -165,6 +201,7 @@ bool window_game::submit_frame() {
     // started yet, so the last picture stays up one frame more rather than show them unready (and
     // the frame that built the scene is not also made to draw it).
     held_ = engine_.scene_loads() != scene_loads;
+    mark_start(false);
     if (held_) {
         layer_->discard_frame();
         return true;
@@ -175,6 +212,7 @@ bool window_game::submit_frame() {
         // will show goes on the card now rather than in the first frame that shows it
         prepared_scene_ = engine_.active_scene();
         const int uploaded = renderer_->prepare(engine_) + layer_->prepare(engine_);
+        startup::mark("scene " + (prepared_scene_ ? prepared_scene_->name() : std::string("-")) + " prepared");
         Log::instance().info("window: " + std::to_string(uploaded) + " meshes and textures of the scene " +
                              (prepared_scene_ ? prepared_scene_->name() : std::string("-")) + " prepared");
     }
@@ -201,7 +239,10 @@ bool window_game::present_frame() {
         if (!options_.ui_dump.empty()) ui_dump_failed_ = !write_ui_dump();
         if (options_.quit_after_screenshot) running_ = false;
     }
-    if (!held_) window_->swap();
+    if (!held_) {
+        window_->swap();
+        mark_start(true);
+    }
 
     if (options_.fps > 0) {
         // A swap that returns at once (no vsync, or a virtual display that reports it without a
@@ -256,12 +297,44 @@ bool window_game::write_ui_dump() {
     return true;
 }
 
+void window_game::mark_start(bool shown) {
+    if (menu_shown_) return;
+    const platform::Scene* scene = engine_.active_scene();
+    if (!scene) return;
+    if (!shown && scene != marked_scene_) {
+        marked_scene_ = scene;
+        startup::mark("scene " + scene->name() + " built");
+    }
+    if (!shown || scene == shown_scene_) return;
+    shown_scene_ = scene;
+    startup::mark("first frame of " + scene->name() + " shown");
+    if (scene->name() != "menu") return;
+    menu_shown_ = true;
+    if (!options_.startup_profile.empty()) {
+        startup_profile_failed_ = !write_startup_profile();
+        running_ = false;
+    }
+}
+
+bool window_game::write_startup_profile() {
+    const std::string text = startup::report();
+    if (options_.startup_profile == "-") {
+        std::cout << text << std::flush;
+        return true;
+    }
+    std::ofstream out(options_.startup_profile, std::ios::binary);
+    out << text;
+    if (out.flush()) return true;
+    Log::instance().error("cannot write the start's breakdown to " + options_.startup_profile.string());
+    return false;
+}
+
 int window_game::run() {
     while (frame()) {
     }
     Log::instance().info("window: " + frame_summary());
     if (!options_.ui_dump.empty() && !ui_dump_done_) ui_dump_failed_ = !write_ui_dump();
-    return screenshot_failed_ || ui_dump_failed_ ? 1 : 0;
+    return screenshot_failed_ || ui_dump_failed_ || startup_profile_failed_ ? 1 : 0;
 }
 
 }  // namespace app

@@ -51,6 +51,9 @@ struct window_options {
     double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
     bool fps_from_display = false;        // pace to the display's refresh rate instead, when it reports one
     std::filesystem::path import_folder;  // where dropped files are imported; empty: <user data>/imported
+    // the start's breakdown (app/startup_profile.h), written once the menu's first frame is shown
+    // and the loading left for after it is done, then the game quits; "-": standard output
+    std::filesystem::path startup_profile;
 };
 
 class window_game {
@@ -101,6 +104,9 @@ private:
     void choose();  // the level or card of the options, on the open menu
     bool write_screenshot();
     bool write_ui_dump();
+    // Notes the start's phases as the scenes of the start open and show their first frames.
+    void mark_start(bool shown);
+    bool write_startup_profile();
 
     platform::Engine& engine_;
     window_options options_;
@@ -133,6 +139,10 @@ private:
     } frame_times_;
     bool running_ = true;
     bool choose_on_menu_ = false;  // the level or card is chosen once the boot reaches the menu
+    const platform::Scene* marked_scene_ = nullptr;  // the last scene whose opening was marked
+    const platform::Scene* shown_scene_ = nullptr;   // the last scene whose first frame was marked
+    bool menu_shown_ = false;                        // the menu's first frame was shown
+    bool startup_profile_failed_ = false;
 };
 
 }  // namespace app

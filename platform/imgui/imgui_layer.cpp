@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/base/startup_mode.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/imgui/font_set.h"
@@ -65,7 +66,9 @@ ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures) : window_(windo
     io.IniFilename = nullptr;  // the interface keeps no files of its own
     io.LogFilename = nullptr;
     fonts_ = std::make_unique<FontSet>(*io.Fonts);
-    fonts_->rebuild_if_needed();
+    // The earlier way built the atlas of the base ranges here, and again once texts were asked for;
+    // now the first build waits for them (build_fonts, or the first frame).
+    if (eager_startup()) fonts_->rebuild_if_needed();
     window_.make_current();
     ImGui_ImplSDL2_InitForOpenGL(window_.sdl_window(), window_.gl_context());
     ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -80,7 +83,7 @@ ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures) : window_(windo
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         io.Fonts = ours;
     }
-    upload_fonts();
+    if (eager_startup()) upload_fonts();
     gui_ = std::make_unique<ImGuiGuiBackend>(*fonts_, textures_);
     painter_ = std::make_unique<WidgetPainter>(*fonts_, textures_);
 }
@@ -125,6 +128,11 @@ void ImGuiLayer::upload_fonts() {
         atlas.ClearTexData();  // the card has it; the glyphs' places stay in the atlas
         ::malloc_trim(0);      // the atlas's pixels and the fonts' bytes were large blocks
     }
+}
+
+void ImGuiLayer::build_fonts() {
+    ContextScope scope(context_);
+    if (fonts_->rebuild_if_needed()) upload_fonts();
 }
 
 FontSet& ImGuiLayer::fonts() { return *fonts_; }

@@ -62,6 +62,9 @@ public:
     // (those a panel swaps in later). Returns how many textures were new.
     int prepare(Engine& engine);
 
+    // Builds the font atlas now when texts asked for glyphs it lacks (else the next frame does),
+    // and puts it on the card.
+    void build_fonts();
     FontSet& fonts();
     ImGuiGuiBackend& imgui_gui_backend();  // the same back end, with its own settings (pictures)
     ImGuiContext* context() const { return context_; }

@@ -8,10 +8,12 @@
 #include <algorithm>
 
 #include "platform/base/settings.h"
+#include "platform/base/startup_mode.h"
 
 namespace platform {
 
-GlTextureCache::GlTextureCache() : keep_copies_(settings::get_or("texture_copies", "") == "keep") {
+GlTextureCache::GlTextureCache()
+    : keep_copies_(settings::get_or("texture_copies", "") == "keep"), driver_mipmaps_(eager_startup()) {
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     const std::uint8_t pixel[4] = {255, 255, 255, 255};
@@ -80,16 +82,32 @@ void GlTextureCache::upload(Entry& e, const Texture& source) {
     }
     glBindTexture(GL_TEXTURE_2D, e.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (same_storage)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, format, GL_UNSIGNED_BYTE, t.pixels.data());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, t.width, t.height, 0, format, GL_UNSIGNED_BYTE, t.pixels.data());
+    auto put = [&](int level, const Texture& image) {
+        if (same_storage)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, image.width, image.height, format, GL_UNSIGNED_BYTE,
+                            image.pixels.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, internal, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
+                         image.pixels.data());
+    };
+    put(0, t);
+    // The smaller copies are made here rather than by the driver: a software driver makes them by
+    // drawing, and compiles the shaders for that on its first texture of each format.
+    const bool own_mipmaps = t.mipmaps && !driver_mipmaps_;
+    if (own_mipmaps) {
+        Texture level = half_size(t);
+        for (int i = 1;; ++i) {
+            put(i, level);
+            if (level.width == 1 && level.height == 1) break;
+            level = half_size(level);
+        }
+    }
     if (t.format == PixelFormat::alpha8) {
         // coverage reads as white with that alpha, so one shader draws every format
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
-    if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (t.mipmaps && !own_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.mipmaps ? 1000 : 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -108,6 +126,33 @@ void GlTextureCache::upload(Entry& e, const Texture& source) {
         released_ += source.pixels.size();
         const_cast<Texture&>(source).pixels = {};
     }
+}
+
+Texture half_size(const Texture& t) {
+    Texture out;
+    out.name = t.name;
+    out.format = t.format;
+    out.revision = t.revision;
+    out.mipmaps = t.mipmaps;
+    out.width = std::max(1, t.width / 2);
+    out.height = std::max(1, t.height / 2);
+    if (!t.has_pixels()) return out;
+    const int bpp = bytes_per_pixel(t.format);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * bpp);
+    // a side of one pixel stays one: its two source rows (or columns) are the same one
+    const int dx = t.width > 1 ? 1 : 0, dy = t.height > 1 ? 1 : 0;
+    const std::size_t stride = static_cast<std::size_t>(t.width) * bpp;
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* row0 = t.pixels.data() + static_cast<std::size_t>(2 * y) * stride;
+        const std::uint8_t* row1 = row0 + dy * stride;
+        std::uint8_t* q = out.pixels.data() + static_cast<std::size_t>(y) * out.width * bpp;
+        for (int x = 0; x < out.width; ++x) {
+            const std::size_t a = static_cast<std::size_t>(2 * x) * bpp, b = a + dx * bpp;
+            for (int c = 0; c < bpp; ++c)
+                q[x * bpp + c] = static_cast<std::uint8_t>((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
+        }
+    }
+    return out;
 }
 
 Texture shrink_texture(const Texture& t, int limit) {

@@ -2,7 +2,7 @@
 // The graphics card's copies of textures: a Texture is uploaded the first time something draws
 // it, and again when its `revision` moves; a copy is freed once its Texture is gone (collect()).
 // One per window, used by everything that draws into it (the 3D view, the interface). Textures
-// are uploaded with mipmaps unless they ask for none; how they are sampled (wrapping, filtering)
+// are uploaded with mipmaps (made here, half_size) unless they ask for none; how they are sampled (wrapping, filtering)
 // is the drawer's choice, through its own sampler objects. A new revision of the same size is
 // written into the storage the card already has. Needs the window's context current; main thread
 // only.
@@ -64,7 +64,13 @@ private:
     Texture shrunk_;  // scratch for uploads under a limit
     std::size_t released_ = 0;  // bytes of pixels let go since the heap was last trimmed
     bool keep_copies_ = false;  // "texture_copies" = "keep": pixels that could be decoded again stay
+    bool driver_mipmaps_ = false;  // the earlier way (MR_STARTUP=eager): glGenerateMipmap
 };
+
+// The next smaller copy of `texture`, a mipmap level: half its size each way (a side of one pixel
+// stays one), each pixel the mean of the 2 x 2 block it covers, as a driver's mipmaps are. An odd
+// side's last row or column is left out, as the driver's box filter does. Without pixels: the size only.
+Texture half_size(const Texture& texture);
 
 // `texture` at 1/2^limit of its size each way (at least 1 × 1), each pixel the mean of the block it
 // covers (colours weighted by alpha, so clear pixels do not darken their neighbours' edges).

@@ -190,12 +190,12 @@ TEST_F(ImGuiLayerTest, TextsInEveryScriptPutGlyphsInsideTheirRectangle) {
     for (int i = 0; i < 5; ++i)
         texts.push_back(
             &text(std::string("t") + std::to_string(i), 10, 200 - 40.f * i, 150, 36, words[i], 28));
+    frame();  // the Cyrillic and CJK glyphs are asked for here and in the atlas from the next frame on
     const auto builds = layer->fonts().builds();
-    frame();  // the CJK glyphs are asked for here and in the atlas from the next frame on
     EXPECT_TRUE(layer->fonts().needs_rebuild());
     frame();
     EXPECT_EQ(layer->fonts().builds(), builds + 1);
-    EXPECT_EQ(layer->fonts().extra_code_points(), 5u);  // 胜 利 勝 승 리
+    EXPECT_EQ(layer->fonts().extra_code_points(), 11u);  // Победа's six letters, 胜 利 勝 승 리
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(words[i]);
         EXPECT_TRUE(layer->fonts().covers(words[i]));
