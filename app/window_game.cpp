@@ -65,7 +65,7 @@ void request_interface_texts(platform::Engine& engine, platform::FontSet& fonts)
 }  // namespace
 
 window_game::window_game(platform::Engine& engine, const window_options& options)
-    : engine_(engine), options_(options) {}
+    : engine_(engine), options_(options), eager_(platform::eager_startup()) {}
 
 window_game::~window_game() {
     engine_.set_gui(nullptr);
@@ -208,13 +208,45 @@ bool window_game::submit_frame() {
     }
     const int w = window_->drawable_width(), h = window_->drawable_height();
     if (options_.prepare_scenes && engine_.active_scene() != prepared_scene_) {
-        // a scene was opened in this frame, itself a loading frame: what its levels and panels
-        // will show goes on the card now rather than in the first frame that shows it
         prepared_scene_ = engine_.active_scene();
-        const int uploaded = renderer_->prepare(engine_) + layer_->prepare(engine_);
-        startup::mark("scene " + (prepared_scene_ ? prepared_scene_->name() : std::string("-")) + " prepared");
-        Log::instance().info("window: " + std::to_string(uploaded) + " meshes and textures of the scene " +
-                             (prepared_scene_ ? prepared_scene_->name() : std::string("-")) + " prepared");
+        const std::string name = prepared_scene_ ? prepared_scene_->name() : std::string("-");
+        if (eager_) {
+            // the earlier way: a scene opened in this frame, itself a loading frame, puts what its
+            // levels and panels will show on the card now rather than in the first frame that shows it
+            const int uploaded = renderer_->prepare(engine_) + layer_->prepare(engine_);
+            startup::mark("scene " + name + " prepared");
+            Log::instance().info("window: " + std::to_string(uploaded) + " meshes and textures of the scene " +
+                                 name + " prepared");
+        } else {
+            // what this frame draws goes on the card as it is drawn; the rest of what the scene's
+            // levels and panels will show follows once this frame is shown, decoded on the texture
+            // cache's worker and put on the card a few pictures a frame, long before a panel can
+            // open or a card slide into view (and one drawn sooner is put on the card as it is drawn)
+            prefetch_due_ = true;
+        }
+    } else if (prefetch_due_) {
+        prefetch_due_ = false;
+        prefetching_ = true;
+        const int meshes = renderer_->prepare(engine_, false);
+        layer_->prepare(engine_, false);
+        Log::instance().info("window: " + std::to_string(meshes) + " meshes and " +
+                             std::to_string(textures_->prefetches_waiting()) + " textures of the scene " +
+                             (prepared_scene_ ? prepared_scene_->name() : std::string("-")) +
+                             " prepared after its first frame");
+    }
+    if (prefetching_) {
+        textures_->upload_prefetched(prefetch_uploads_per_frame);
+        if (textures_->prefetches_waiting() == 0) {
+            prefetching_ = false;
+            if (menu_shown_ && !rest_loaded_) {
+                rest_loaded_ = true;
+                startup::mark("the menu's other pictures on the card");
+                if (!options_.startup_profile.empty()) {
+                    startup_profile_failed_ = !write_startup_profile();
+                    running_ = false;
+                }
+            }
+        }
     }
     renderer_->draw(engine_, w, h);
     layer_->draw_widgets(engine_);
@@ -310,7 +342,7 @@ void window_game::mark_start(bool shown) {
     startup::mark("first frame of " + scene->name() + " shown");
     if (scene->name() != "menu") return;
     menu_shown_ = true;
-    if (!options_.startup_profile.empty()) {
+    if (!options_.startup_profile.empty() && (eager_ || !options_.prepare_scenes)) {
         startup_profile_failed_ = !write_startup_profile();
         running_ = false;
     }

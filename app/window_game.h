@@ -142,6 +142,11 @@ private:
     const platform::Scene* marked_scene_ = nullptr;  // the last scene whose opening was marked
     const platform::Scene* shown_scene_ = nullptr;   // the last scene whose first frame was marked
     bool menu_shown_ = false;                        // the menu's first frame was shown
+    bool rest_loaded_ = false;  // the menu's pictures not drawn in its first frame are on the card too
+    const bool eager_;          // the earlier start (MR_STARTUP=eager): a scene's pictures all at its opening
+    bool prefetch_due_ = false;  // the scene opened: what it did not draw is prefetched after its first frame
+    bool prefetching_ = false;   // prefetched pictures are still to go on the card
+    static constexpr int prefetch_uploads_per_frame = 2;
     bool startup_profile_failed_ = false;
 };
 

@@ -232,25 +232,30 @@ void ImGuiLayer::begin_frame() {
     in_frame_ = true;
 }
 
-int ImGuiLayer::prepare(Engine& engine) {
+int ImGuiLayer::prepare(Engine& engine, bool upload_now) {
     const std::uint64_t before = textures_.uploads();
+    auto take = [this, upload_now](const std::shared_ptr<const Texture>& texture) {
+        if (upload_now)
+            textures_.get(texture);
+        else
+            textures_.prefetch(texture);
+    };
     for (Scene* scene : engine.open_scenes())
         for (GameObject* root : scene->root_objects()) {
             root->for_each_component_in_children<Image>(
-                [this](Image& image) {
-                    if (image.picture()) textures_.get(image.picture()->texture);
+                [&](Image& image) {
+                    if (image.picture()) take(image.picture()->texture);
                 },
                 true);
             root->for_each_component_in_children<RawImage>(
-                [this](RawImage& raw) {
-                    if (raw.texture()) textures_.get(raw.texture());
+                [&](RawImage& raw) {
+                    if (raw.texture()) take(raw.texture());
                 },
                 true);
         }
     // pictures loaded for the scene that no image shows yet: those its panels swap in later (a lost
     // run's badges, a switch turned on)
-    engine.resources().assets().for_each<const Texture>(
-        [this](const std::shared_ptr<const Texture>& texture) { textures_.get(texture); });
+    engine.resources().assets().for_each<const Texture>(take);
     return static_cast<int>(textures_.uploads() - before);
 }
 

@@ -59,8 +59,10 @@ public:
 
     // Puts on the card now the pictures of every image and raw image in the open scenes, inactive ones
     // included, so a panel that opens later draws at once, and every other picture the resources hold
-    // (those a panel swaps in later). Returns how many textures were new.
-    int prepare(Engine& engine);
+    // (those a panel swaps in later). Returns how many textures were new. `upload_now` false: they
+    // are decoded on the texture cache's worker and put on the card as they come
+    // (GlTextureCache::prefetch).
+    int prepare(Engine& engine, bool upload_now = true);
 
     // Builds the font atlas now when texts asked for glyphs it lacks (else the next frame does),
     // and puts it on the card.

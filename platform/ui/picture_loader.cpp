@@ -14,6 +14,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
+#include "platform/base/startup_mode.h"
 
 namespace platform {
 
@@ -65,12 +66,30 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
         }
         return texture;
     }
-    std::ifstream in(*file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    if (in.bad() || !decode_picture(bytes, *texture, error)) {
-        report(name, path, in.bad() ? std::string("cannot be read") : error);
-        return nullptr;
+    if (!eager_startup()) {
+        // The size now, the pixels when the window first puts the picture on the card (on a worker
+        // ahead of that when it can): a scene's pictures cost nothing until they are drawn.
+        if (!stbi_info(path.c_str(), &texture->width, &texture->height, &channels) || texture->width <= 0 ||
+            texture->height <= 0 || texture->width > max_picture_side || texture->height > max_picture_side) {
+            // what the decoder would say of it
+            std::ifstream in(*file, std::ios::binary);
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                                  std::istreambuf_iterator<char>());
+            std::string error = "cannot be read";
+            if (!in.bad()) decode_picture(bytes, *texture, error);
+            report(name, path, error);
+            return nullptr;
+        }
+        texture->revision = 1;
+    } else {
+        std::ifstream in(*file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        std::string error;
+        if (in.bad() || !decode_picture(bytes, *texture, error)) {
+            report(name, path, in.bad() ? std::string("cannot be read") : error);
+            return nullptr;
+        }
     }
     texture->reload = [path, width = texture->width, height = texture->height]() -> std::vector<std::uint8_t> {
         std::ifstream again_in(path, std::ios::binary);

@@ -5,7 +5,10 @@
 // Headless runs only lay widgets out, so by default only the PNG header is read (the size) and the
 // texture's `pixels` stay empty; a run with a window turns decoding on before it builds the menu
 // scene (set_picture_pixels(PicturePixels::decode), or the setting "picture_pixels" = "decode",
-// MR_PICTURE_PIXELS in the environment). Either way each file is read once: textures and pictures
+// MR_PICTURE_PIXELS in the environment). Decoding then reads the header too and leaves the pixels
+// to the texture's `reload`, which the window's texture cache calls when it first puts the picture
+// on the card (or its worker, ahead of that); with MR_STARTUP=eager, the earlier way, the pixels
+// are decoded at once. A file whose header reads but whose pixels do not is then drawn blank. Either way each file is read once: textures and pictures
 // are cached in the resources' AssetCache, separately for each mode, so a size-only texture is
 // never handed out where pixels were asked for.
 //

@@ -6,11 +6,115 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/settings.h"
 #include "platform/base/startup_mode.h"
 
 namespace platform {
+
+// One worker thread that decodes the pixels of prefetched textures, in the order asked.
+class GlTextureCache::Prefetcher {
+public:
+    struct Done {
+        std::weak_ptr<const Texture> texture;
+        std::uint64_t revision = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+
+    ~Prefetcher() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    void add(const std::shared_ptr<const Texture>& texture) {
+        {
+            std::lock_guard lock(mutex_);
+            // the worker holds only what it needs to decode, never the texture itself
+            queue_.push_back({texture, texture->revision, texture->reload});
+            ++waiting_;
+            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        }
+        wake_.notify_one();
+    }
+
+    std::vector<Done> take(int most) {
+        std::lock_guard lock(mutex_);
+        std::vector<Done> out;
+        while (!done_.empty() && static_cast<int>(out.size()) < most) {
+            out.push_back(std::move(done_.front()));
+            done_.pop_front();
+            --waiting_;
+        }
+        return out;
+    }
+
+    std::size_t waiting() const {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+
+private:
+    struct Job {
+        std::weak_ptr<const Texture> texture;
+        std::uint64_t revision;
+        std::function<std::vector<std::uint8_t>()> decode;
+    };
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            Done done{job.texture, job.revision, job.texture.expired() ? std::vector<std::uint8_t>{} : job.decode()};
+            lock.lock();
+            done_.push_back(std::move(done));
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    std::deque<Done> done_;
+    std::size_t waiting_ = 0;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+void GlTextureCache::prefetch(const std::shared_ptr<const Texture>& texture) {
+    if (!texture || texture->has_pixels() || !texture->reload) return;
+    if (auto it = entries_.find(texture.get());
+        it != entries_.end() && it->second.source.lock() == texture && it->second.revision == texture->revision &&
+        it->second.limit == limit_)
+        return;  // on the card already
+    if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>();
+    prefetcher_->add(texture);
+}
+
+int GlTextureCache::upload_prefetched(int most) {
+    if (!prefetcher_) return 0;
+    int uploaded = 0;
+    for (auto& done : prefetcher_->take(most)) {
+        auto texture = done.texture.lock();
+        if (!texture || texture->revision != done.revision || done.pixels.empty()) continue;
+        const auto before = uploads_;
+        get(texture, &done.pixels);
+        uploaded += static_cast<int>(uploads_ - before);
+    }
+    return uploaded;
+}
+
+std::size_t GlTextureCache::prefetches_waiting() const { return prefetcher_ ? prefetcher_->waiting() : 0; }
 
 GlTextureCache::GlTextureCache()
     : keep_copies_(settings::get_or("texture_copies", "") == "keep"), driver_mipmaps_(eager_startup()) {
@@ -23,11 +127,14 @@ GlTextureCache::GlTextureCache()
 }
 
 GlTextureCache::~GlTextureCache() {
+    prefetcher_.reset();
     for (auto& [key, e] : entries_) glDeleteTextures(1, &e.name);
     glDeleteTextures(1, &white_);
 }
 
-unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) {
+unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) { return get(texture, nullptr); }
+
+unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture, std::vector<std::uint8_t>* decoded) {
     if (!texture || !(texture->has_pixels() || texture->reload)) return white_;
     auto it = entries_.find(texture.get());
     // an entry whose texture died may have left its address to a new one: start over then
@@ -40,23 +147,30 @@ unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) 
         Entry e;
         e.source = texture;
         glGenTextures(1, &e.name);
-        upload(e, *texture);
+        upload(e, *texture, decoded);
         it = entries_.emplace(texture.get(), e).first;
     } else if (it->second.revision != texture->revision || it->second.limit != limit_) {
-        upload(it->second, *texture);
+        upload(it->second, *texture, decoded);
     }
     return it->second.name;
 }
 
 void GlTextureCache::set_texture_limit(int limit) { limit_ = std::max(limit, 0); }
 
-void GlTextureCache::upload(Entry& e, const Texture& source) {
-    // pixels let go after an earlier upload are decoded again for this one, and go again after it
+void GlTextureCache::upload(Entry& e, const Texture& source, std::vector<std::uint8_t>* decoded) {
+    // pixels let go after an earlier upload (or never decoded) are decoded for this one, or were
+    // decoded ahead on the worker, and go again after it
     Texture reloaded;
     const Texture* full = &source;
     if (!source.has_pixels()) {
-        reloaded = source;
-        reloaded.pixels = source.reload();
+        reloaded.name = source.name;
+        reloaded.width = source.width;
+        reloaded.height = source.height;
+        reloaded.format = source.format;
+        reloaded.revision = source.revision;
+        reloaded.mipmaps = source.mipmaps;
+        reloaded.pixels = decoded ? std::move(*decoded) : source.reload();
+        released_ += reloaded.pixels.size();
         full = &reloaded;
     }
     e.revision = source.revision;

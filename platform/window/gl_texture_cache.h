@@ -33,6 +33,16 @@ public:
     unsigned int get(const std::shared_ptr<const Texture>& texture);
     unsigned int white() const { return white_; }
 
+    // Decodes `texture`'s pixels on the cache's worker thread, for upload_prefetched() to put them
+    // on the card, when it can decode them (Texture::reload) and is not on the card yet. A texture
+    // drawn before its turn is decoded and uploaded by get() as ever, so nothing waits for the worker.
+    void prefetch(const std::shared_ptr<const Texture>& texture);
+    // Puts on the card the prefetched textures whose pixels are decoded, at most `most`; how many it
+    // uploaded. Main thread, the context current.
+    int upload_prefetched(int most);
+    // Textures prefetched and not on the card yet.
+    std::size_t prefetches_waiting() const;
+
     // 0 (the default): full size; 1: half; 2: a quarter ... (negative values count as 0).
     void set_texture_limit(int limit);
     int texture_limit() const { return limit_; }
@@ -55,7 +65,10 @@ private:
         PixelFormat format = PixelFormat::rgba8;
         bool mipmaps = true;
     };
-    void upload(Entry& e, const Texture& texture);
+    void upload(Entry& e, const Texture& texture, std::vector<std::uint8_t>* decoded = nullptr);
+    unsigned int get(const std::shared_ptr<const Texture>& texture, std::vector<std::uint8_t>* decoded);
+    class Prefetcher;
+    std::unique_ptr<Prefetcher> prefetcher_;
 
     std::unordered_map<const Texture*, Entry> entries_;
     unsigned int white_ = 0;
