@@ -8,7 +8,6 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 namespace app::startup {
 
@@ -66,11 +65,13 @@ const Launch& launch() {
 
 std::mutex marks_mutex;
 std::vector<Mark> all_marks;
-std::thread::id main_thread;
+// the main thread's id, set before any dynamic initialisation (a std::thread::id would be set to
+// none again by it)
+pid_t main_thread = 0;
 
 // The program's own code begins: the shared libraries are loaded, relocated and initialised.
 __attribute__((constructor(101))) void libraries_loaded() {
-    main_thread = std::this_thread::get_id();
+    main_thread = ::gettid();
     mark("libraries loaded");
 }
 
@@ -85,7 +86,7 @@ void mark(std::string_view phase) {
     m.at_ms = since_launch_ms();
     m.cpu_ms = now_ns(CLOCK_PROCESS_CPUTIME_ID) / 1e6;
     m.phase = phase;
-    if (main_thread != std::thread::id() && std::this_thread::get_id() != main_thread) {
+    if (main_thread != 0 && ::gettid() != main_thread) {
         m.phase += " (worker)";
         std::lock_guard lock(marks_mutex);
         m.main_cpu_ms = all_marks.empty() ? 0 : all_marks.back().main_cpu_ms;

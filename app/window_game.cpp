@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -68,6 +69,8 @@ window_game::window_game(platform::Engine& engine, const window_options& options
     : engine_(engine), options_(options), eager_(platform::eager_startup()) {}
 
 window_game::~window_game() {
+    take_sound_output();
+    before_menu_build = nullptr;
     engine_.set_gui(nullptr);
     if (window_) window_->make_current();
     // GL objects go while the context is still there
@@ -117,8 +120,21 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     engine.set_gui(game->gui_.get());
     game->input_ = std::make_unique<platform::WindowInput>(*game->window_, engine);
     game->input_->sync_screen_size();
-    if (options.sound)
-        game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
+    if (options.sound) {
+        if (game->eager_) {
+            game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
+        } else {
+            // SDL's audio opens on a thread of its own while the start goes on (a driver may take a
+            // tenth of a second to find there is no card); the device is taken before the menu's
+            // sources are made, which play on the device they find
+            game->sound_opening_ = std::async(std::launch::async, [] {
+                auto opened = platform::open_sound_device();
+                startup::mark("sound output opened");
+                return opened;
+            });
+            before_menu_build = [g = game.get()] { g->take_sound_output(); };
+        }
+    }
     startup::mark("sound output");
 
     auto& controls = engine.create_object("DesktopControls");
@@ -137,6 +153,11 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     startup::mark("window's game objects");
     result.game = std::move(game);
     return result;
+}
+
+void window_game::take_sound_output() {
+    if (!sound_opening_.valid()) return;
+    sound_device_ = platform::use_sound_output(engine_.system<platform::AudioSystem>(), sound_opening_.get());
 }
 
 void window_game::start(const boot_options& boot) {

@@ -12,11 +12,13 @@
 // Input of a frame reaches the components in the step right after it, and that step's result is
 // drawn in the same frame, so a tap shows its turn on the next picture on screen.
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/boot_scenes.h"
+#include "platform/audio/sdl_audio_device.h"
 #include "platform/core/engine.h"
 #include "platform/ui/texture.h"
 #include "platform/window/window.h"
@@ -96,6 +98,9 @@ public:
     app::autoplay* bot() const { return bot_; }
     app::DropImport& drop_import() { return *drop_; }    // files dropped onto the window
     bool sound_device() const { return sound_device_; }  // a real sound card is playing
+    // Every picture and mesh the open scene's levels and panels show is on the card (after the
+    // scene's first frames, which put the rest there a few a frame).
+    bool scene_prepared() const { return !prefetch_due_ && !prefetching_ && prepared_scene_ == engine_.active_scene(); }
     // "N frames, M ms a frame on average, longest L ms, K over 25 ms", of the real clock
     std::string frame_summary() const;
 
@@ -107,6 +112,8 @@ private:
     // Notes the start's phases as the scenes of the start open and show their first frames.
     void mark_start(bool shown);
     bool write_startup_profile();
+    // Makes the sound output opened on its own thread the engine's audio device (waits for it).
+    void take_sound_output();
 
     platform::Engine& engine_;
     window_options options_;
@@ -120,6 +127,7 @@ private:
     app::autoplay* bot_ = nullptr;
     app::DropImport* drop_ = nullptr;
     bool sound_device_ = false;
+    std::future<platform::SdlAudioDevice::OpenResult> sound_opening_;  // SDL's audio, opening
     bool capture_ = false;
     bool held_ = false;  // this frame drew nothing: the last picture stays up
     platform::Scene* prepared_scene_ = nullptr;  // the active scene whose textures are on the card
