@@ -2,11 +2,14 @@
 // beside this one, app/mosaic-realm), so one way's pages never count for the other:
 //
 // BM_ResidentMemory/lean:1   as the game runs: the font atlas on the card at one byte a pixel, no
-//                            copy in memory, no font files kept, WenQuanYi only when a text needs
-//                            it; pictures' decoded pixels let go once on the card;
-//                  /lean:0   the earlier way (MR_FONT_ATLAS=rgba32, MR_TEXTURE_COPIES=keep): RGBA
-//                            atlas in memory and on the card, WenQuanYi always merged, the fonts'
-//                            bytes kept, every picture's pixels kept.
+//                            copy in memory, no font files kept, the glyphs of the device's
+//                            language only (WenQuanYi only when a text needs it); pictures decoded
+//                            when first drawn or on a worker after the first frame, their pixels
+//                            let go once on the card;
+//                  /lean:0   the earlier way (MR_FONT_ATLAS=rgba32, MR_TEXTURE_COPIES=keep,
+//                            MR_STARTUP=eager): RGBA atlas in memory and on the card, WenQuanYi
+//                            always merged with every language's glyphs, the fonts' bytes kept,
+//                            every picture's pixels kept, mipmaps made by the driver.
 //   /window:1 /level:0   the window on the virtual display (mock host), sampled 5 s after the start,
 //                        on the menu;
 //   /window:1 /level:1   the window playing Japan with the bot, sampled 6 s after the start;
@@ -120,7 +123,7 @@ void BM_ResidentMemory(benchmark::State& state) {
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
             if (v.rfind("MR_FONT_ATLAS=", 0) != 0 && v.rfind("MR_TEXTURE_COPIES=", 0) != 0 &&
-                v.rfind("MR_DATA_DIR=", 0) != 0)
+                v.rfind("MR_STARTUP=", 0) != 0 && v.rfind("MR_DATA_DIR=", 0) != 0)
                 env_text.push_back(v);
         }
         env_text.push_back("MR_DATA_DIR=" + (folder / "data").string());
@@ -128,6 +131,7 @@ void BM_ResidentMemory(benchmark::State& state) {
         if (!lean) {
             env_text.push_back("MR_FONT_ATLAS=rgba32");
             env_text.push_back("MR_TEXTURE_COPIES=keep");
+            env_text.push_back("MR_STARTUP=eager");
         }
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
