@@ -254,6 +254,11 @@ bool window_game::submit_frame() {
                              std::to_string(textures_->prefetches_waiting()) + " textures of the scene " +
                              (prepared_scene_ ? prepared_scene_->name() : std::string("-")) +
                              " prepared after its first frame");
+    } else if (!eager_ && options_.prepare_scenes && !prefetching_ && ++frames_since_prefetch_ >= 15) {
+        // what came within a screen of the screen since (the carousel's next cards)
+        frames_since_prefetch_ = 0;
+        layer_->prepare(engine_, false);
+        prefetching_ = textures_->prefetches_waiting() > 0;
     }
     if (prefetching_) {
         textures_->upload_prefetched(prefetch_uploads_per_frame);

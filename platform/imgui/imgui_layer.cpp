@@ -9,9 +9,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "platform/base/startup_mode.h"
 #include "platform/core/engine.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window.h"
 
@@ -234,28 +237,50 @@ void ImGuiLayer::begin_frame() {
 
 int ImGuiLayer::prepare(Engine& engine, bool upload_now) {
     const std::uint64_t before = textures_.uploads();
-    auto take = [this, upload_now](const std::shared_ptr<const Texture>& texture) {
+    // Ahead of time, only what lies within a screen of the screen: a carousel's cards further away
+    // come as it moves towards them (the next call), and a picture drawn sooner is put on the card
+    // as it is drawn.
+    const auto* events = engine.find_system<EventSystem>();
+    const Vec2 screen = events ? events->screen_size() : Vec2{0, 0};
+    auto near_screen = [&](const Graphic& g) {
+        if (upload_now || screen.x <= 0 || screen.y <= 0) return true;
+        const auto c = g.rect_transform().world_corners();
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (const auto& p : c) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return x1 >= -screen.x && x0 <= 2 * screen.x && y1 >= -screen.y && y0 <= 2 * screen.y;
+    };
+    std::unordered_set<const Texture*> shown;
+    auto take = [&](const std::shared_ptr<const Texture>& texture, bool near) {
+        if (!texture) return;
+        shown.insert(texture.get());
         if (upload_now)
             textures_.get(texture);
-        else
+        else if (near)
             textures_.prefetch(texture);
     };
     for (Scene* scene : engine.open_scenes())
         for (GameObject* root : scene->root_objects()) {
             root->for_each_component_in_children<Image>(
                 [&](Image& image) {
-                    if (image.picture()) take(image.picture()->texture);
+                    if (image.picture()) take(image.picture()->texture, near_screen(image));
                 },
                 true);
             root->for_each_component_in_children<RawImage>(
                 [&](RawImage& raw) {
-                    if (raw.texture()) take(raw.texture());
+                    if (raw.texture()) take(raw.texture(), near_screen(raw));
                 },
                 true);
         }
     // pictures loaded for the scene that no image shows yet: those its panels swap in later (a lost
     // run's badges, a switch turned on)
-    engine.resources().assets().for_each<const Texture>(take);
+    engine.resources().assets().for_each<const Texture>([&](const std::shared_ptr<const Texture>& texture) {
+        if (!shown.count(texture.get())) take(texture, true);
+    });
     return static_cast<int>(textures_.uploads() - before);
 }
 

@@ -20,6 +20,7 @@ namespace platform {
 class GlTextureCache::Prefetcher {
 public:
     struct Done {
+        const Texture* key = nullptr;
         std::weak_ptr<const Texture> texture;
         std::uint64_t revision = 0;
         std::vector<std::uint8_t> pixels;
@@ -38,7 +39,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             // the worker holds only what it needs to decode, never the texture itself
-            queue_.push_back({texture, texture->revision, texture->reload});
+            queue_.push_back({texture.get(), texture, texture->revision, texture->reload});
             ++waiting_;
             if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
         }
@@ -63,6 +64,7 @@ public:
 
 private:
     struct Job {
+        const Texture* key;
         std::weak_ptr<const Texture> texture;
         std::uint64_t revision;
         std::function<std::vector<std::uint8_t>()> decode;
@@ -76,7 +78,8 @@ private:
             Job job = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
-            Done done{job.texture, job.revision, job.texture.expired() ? std::vector<std::uint8_t>{} : job.decode()};
+            Done done{job.key, job.texture, job.revision,
+                      job.texture.expired() ? std::vector<std::uint8_t>{} : job.decode()};
             lock.lock();
             done_.push_back(std::move(done));
         }
@@ -98,6 +101,7 @@ void GlTextureCache::prefetch(const std::shared_ptr<const Texture>& texture) {
         it->second.limit == limit_)
         return;  // on the card already
     if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>();
+    if (!prefetched_.insert({texture.get(), texture->revision}).second) return;  // asked for already
     prefetcher_->add(texture);
 }
 
@@ -106,6 +110,7 @@ int GlTextureCache::upload_prefetched(int most) {
     int uploaded = 0;
     for (auto& done : prefetcher_->take(most)) {
         auto texture = done.texture.lock();
+        prefetched_.erase({done.key, done.revision});
         if (!texture || texture->revision != done.revision || done.pixels.empty()) continue;
         const auto before = uploads_;
         get(texture, &done.pixels);

@@ -15,6 +15,7 @@
 // size each way, box-filtered; changing it uploads every texture again the next time it is drawn.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "platform/ui/texture.h"
@@ -69,6 +70,7 @@ private:
     unsigned int get(const std::shared_ptr<const Texture>& texture, std::vector<std::uint8_t>* decoded);
     class Prefetcher;
     std::unique_ptr<Prefetcher> prefetcher_;
+    std::set<std::pair<const Texture*, std::uint64_t>> prefetched_;  // asked for and not back yet
 
     std::unordered_map<const Texture*, Entry> entries_;
     unsigned int white_ = 0;
