@@ -18,11 +18,11 @@
 // the window and the GL context), `renderer` (the scene renderer and the interface layer), `fonts`
 // (the atlas), `sound`, `boot` (the boot scene's bootstrap: configuration and plug-ins), `loading`
 // (the loading scene up to the menu's building, its 0.1 s wait included), `menu_build`,
-// `menu_prepare` (its pictures and meshes on the card), `menu_frame` (the first frame's drawing).
+// `menu_prepare` (its pictures and meshes on the card), `menu_frame` (the first frame's drawing);
+// `pictures_ms` when the pictures of the menu's panels and nearby cards were all on the card (the
+// lazy start puts them there in the frames after the first; the eager one by the first frame).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/app/game_process.h"
 #include "tests/support/virtual_display.h"
 
 extern char** environ;
@@ -94,10 +95,7 @@ double monotonic_ns() {
 
 void BM_LaunchToMenu(benchmark::State& state) {
     const bool eager = state.range(0) != 0, jvm = state.range(1) != 0;
-    char self[4096] = {};
-    const auto n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    const auto exe = std::filesystem::canonical(
-        std::filesystem::path(std::string(self, n > 0 ? n : 0)).parent_path() / ".." / "app" / "mosaic-realm");
+    const auto exe = bench_support::game_program();
     test_support::VirtualDisplay::ensure();
     const auto folder =
         std::filesystem::temp_directory_path() / ("mr-launch-bench-" + std::to_string(::getpid()));
@@ -120,22 +118,11 @@ void BM_LaunchToMenu(benchmark::State& state) {
         // the same preferences every start, as a player's later starts have them
         env_text.push_back("MR_DATA_DIR=" + (folder / "data").string());
         if (eager) env_text.push_back("MR_STARTUP=eager");
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         char launch[64];
         std::snprintf(launch, sizeof launch, "MR_LAUNCH_NS=%.0f", monotonic_ns());
         env_text.push_back(launch);
-        for (auto& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        const int failed = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) {
+        const pid_t pid = bench_support::start_game(exe, args, env_text);
+        if (!pid) {
             state.SkipWithError("cannot start the game");
             break;
         }
@@ -159,6 +146,11 @@ void BM_LaunchToMenu(benchmark::State& state) {
         }
         ++starts;
         sums["menu_ms"] += menu->at_ms;
+        // the eager start has every picture on the card by the first frame
+        double all_pictures = menu->at_ms;
+        for (const auto& m : marks)
+            if (m.phase == "the menu's other pictures on the card") all_pictures = m.at_ms;
+        sums["pictures_ms"] += all_pictures;
         sums["cpu_ms"] += menu->cpu_ms;
         sums["main_cpu_ms"] += menu->main_cpu_ms;
         double last = 0;
@@ -172,7 +164,7 @@ void BM_LaunchToMenu(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
     for (const char* group : {"libraries", "jvm", "window", "renderer", "fonts", "sound", "boot", "loading",
-                              "menu_build", "menu_prepare", "menu_frame", "menu_ms", "main_cpu_ms", "cpu_ms"})
+                              "menu_build", "menu_prepare", "menu_frame", "menu_ms", "main_cpu_ms", "cpu_ms", "pictures_ms"})
         state.counters[group] = starts ? sums[group] / static_cast<double>(starts) : 0;
 }
 

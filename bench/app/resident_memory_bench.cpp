@@ -23,9 +23,7 @@
 // driver), jvm (libjvm, with --native-host jvm only), libs (other shared libraries), exe (the
 // program), other (shared memory, mapped files).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/app/game_process.h"
 #include "tests/support/virtual_display.h"
 
 extern char** environ;
@@ -95,10 +94,7 @@ bool sample(pid_t pid, const std::string& exe, Sample& out) {
 
 void BM_ResidentMemory(benchmark::State& state) {
     const bool lean = state.range(0) != 0, window = state.range(1) != 0, level = state.range(2) != 0;
-    char self[4096] = {};
-    const auto n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    const auto exe = std::filesystem::canonical(
-        std::filesystem::path(std::string(self, n > 0 ? n : 0)).parent_path() / ".." / "app" / "mosaic-realm");
+    const auto exe = bench_support::game_program();
     if (window) test_support::VirtualDisplay::ensure();
     const auto folder =
         std::filesystem::temp_directory_path() / ("mr-memory-bench-" + std::to_string(::getpid()));
@@ -133,20 +129,8 @@ void BM_ResidentMemory(benchmark::State& state) {
             env_text.push_back("MR_TEXTURE_COPIES=keep");
             env_text.push_back("MR_STARTUP=eager");
         }
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int failed = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) {
+        const pid_t pid = bench_support::start_game(exe, args, env_text);
+        if (!pid) {
             state.SkipWithError("cannot start the game");
             break;
         }
