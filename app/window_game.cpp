@@ -100,7 +100,8 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
             game->options_.fps = mode.refresh_rate;
     }
     game->textures_ = std::make_unique<platform::GlTextureCache>();
-    platform::set_picture_pixels(platform::PicturePixels::decode);
+    // the earlier way decoded every picture of a scene as it was built; now each waits for its first use
+    platform::set_picture_pixels(game->eager_ ? platform::PicturePixels::decode : platform::PicturePixels::on_first_use);
     game->renderer_ = std::make_unique<platform::SceneRenderer>(
         *game->textures_,
         [&engine](const std::string& name) { return platform::load_texture(engine.resources(), name); });
