@@ -558,6 +558,7 @@ core_level& build_level(Engine& e, int index, const shared_parts& shared) {
 }  // namespace
 
 void build_menu_scene(Engine& e) {
+    startup::mark("the menu's building begins");
     if (before_menu_build) before_menu_build();
     if (e.device().screen_width() <= 0 || e.device().screen_height() <= 0)
         e.device().set_screen_size(default_screen_width, default_screen_height);

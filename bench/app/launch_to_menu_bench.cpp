@@ -76,6 +76,7 @@ std::string group_of(const std::string& phase) {
         {"window's game objects", "sound"},
         {"the host's ad network scripted", "jvm"},
         {"scene loading built", "boot"},
+        {"the menu's building begins", "loading"},
         {"menu: ", "menu_build"},
         {"scene menu built", "menu_build"},
         {"scene menu prepared", "menu_prepare"},
