@@ -1,6 +1,7 @@
 #include "app/window_game.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -275,7 +276,19 @@ bool window_game::submit_frame() {
             }
         }
     }
-    renderer_->draw(engine_, w, h);
+    if (!eager_ && layer_->screen_covered(engine_)) {
+        // The menu's backdrop hides the 3D view: it is not drawn, nor are its targets kept (an
+        // anti-aliased view's are some 17 MB at this size). A level's first frame, which waits for
+        // the starting tap, makes them and its shaders as it first draws the view.
+        if (!view_hidden_) renderer_->release_view_targets();
+        view_hidden_ = true;
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        view_hidden_ = false;
+        renderer_->draw(engine_, w, h);
+    }
     layer_->draw_widgets(engine_);
     layer_->end_frame();
     textures_->collect();

@@ -155,7 +155,8 @@ private:
     bool prefetch_due_ = false;  // the scene opened: what it did not draw is prefetched after its first frame
     bool prefetching_ = false;   // prefetched pictures are still to go on the card
     static constexpr int prefetch_uploads_per_frame = 2;
-    int frames_since_prefetch_ = 0;  // frames since the open scene's pictures near the screen were last asked for
+    int frames_since_prefetch_ = 0;
+    bool view_hidden_ = false;  // the last frame left the 3D view out, a backdrop hiding it  // frames since the open scene's pictures near the screen were last asked for
     bool startup_profile_failed_ = false;
 };
 

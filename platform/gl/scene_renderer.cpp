@@ -646,6 +646,11 @@ int SceneRenderer::prepare(Engine& engine, bool upload_now) {
 
 void SceneRenderer::forget_textures() { impl_->named_textures.clear(); }
 
+void SceneRenderer::release_view_targets() {
+    impl_->view_target.release();
+    impl_->resolve_target.release();
+}
+
 std::size_t SceneRenderer::meshes_on_card() const {
     std::size_t n = 0;
     for (const auto& [key, m] : impl_->meshes) n += !m.source.expired();

@@ -82,6 +82,9 @@ public:
     // Texture names are looked up once through the source and remembered (missing ones too);
     // this forgets them, e.g. after the pictures on disk changed.
     void forget_textures();
+    // Frees the targets the 3D view is drawn into first when it is scaled or anti-aliased (made
+    // again by the next draw): while nothing shows the view, they need not take memory.
+    void release_view_targets();
     std::size_t meshes_on_card() const;  // uploaded meshes still alive
 
 private:

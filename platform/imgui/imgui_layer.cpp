@@ -284,6 +284,22 @@ int ImGuiLayer::prepare(Engine& engine, bool upload_now) {
     return static_cast<int>(textures_.uploads() - before);
 }
 
+bool ImGuiLayer::screen_covered(Engine& engine) const {
+    const auto* events = engine.find_system<EventSystem>();
+    if (!events) return false;
+    const Vec2 screen = events->screen_size();
+    for (const Graphic* g : events->graphics_in_draw_order()) {
+        const auto* image = dynamic_cast<const Image*>(g);
+        if (!image || image->picture() || image->color().a < 1 || image->group_alpha() < 1) continue;
+        const auto c = g->rect_transform().world_corners();  // lower-left, upper-left, upper-right, lower-right
+        const bool upright = c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y;
+        if (upright && std::min(c[0].x, c[2].x) <= 0 && std::max(c[0].x, c[2].x) >= screen.x &&
+            std::min(c[0].y, c[1].y) <= 0 && std::max(c[0].y, c[1].y) >= screen.y)
+            return true;
+    }
+    return false;
+}
+
 void ImGuiLayer::draw_widgets(Engine& engine) {
     if (auto* events = engine.find_system<EventSystem>()) draw_widgets(*events);
 }

@@ -57,6 +57,10 @@ public:
     // Ends the frame without rendering anything of it.
     void discard_frame();
 
+    // Whether a widget hides the whole screen behind it: a plain, opaque, upright image over all of
+    // it (a menu's backdrop). The 3D view under it need not be drawn then.
+    bool screen_covered(Engine& engine) const;
+
     // Puts on the card now the pictures of every image and raw image in the open scenes, inactive ones
     // included, so a panel that opens later draws at once, and every other picture the resources hold
     // (those a panel swaps in later). Returns how many textures were new. `upload_now` false: they

@@ -374,3 +374,39 @@ TEST_F(ImGuiLayerTest, GuiItemsTakeThePointerAndTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain opaque image over the whole screen hides what lies under it; anything less does not.
+TEST_F(ImGuiLayerTest, OnlyAPlainOpaqueUprightImageOverTheWholeScreenCoversIt) {
+    struct Case {
+        const char* what;
+        float x, y, w, h, alpha, turn;
+        bool picture, covers;
+    };
+    const Case cases[] = {
+        {"the whole screen", 0, 0, W, H, 1, 0, false, true},
+        {"beyond it", -10, -10, W + 20, H + 20, 1, 0, false, true},
+        {"all but a strip", 0, 0, W - 2, H, 1, 0, false, false},
+        {"see-through", 0, 0, W, H, 0.95f, 0, false, false},
+        {"a picture, which may be clear in places", 0, 0, W, H, 1, 0, true, false},
+        {"turned", 0, 0, W, H, 1, 10, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& cover = image(c.what, c.x, c.y, c.w, c.h, {0.1f, 0.1f, 0.1f, c.alpha});
+        cover.transform().set_local_euler_angles({0, 0, c.turn});
+        if (c.picture) {
+            auto picture = std::make_shared<Picture>();
+            picture->rect = {0, 0, 4, 4};
+            cover.set_picture(picture);
+        }
+        frame();
+        EXPECT_EQ(layer->screen_covered(*engine), c.covers);
+        engine->destroy(cover.game_object());
+        frame();
+        EXPECT_FALSE(layer->screen_covered(*engine));
+    }
+}
+
+}  // namespace
