@@ -237,9 +237,9 @@ void ImGuiLayer::begin_frame() {
 
 int ImGuiLayer::prepare(Engine& engine, bool upload_now) {
     const std::uint64_t before = textures_.uploads();
-    // Ahead of time, only what lies within a screen of the screen: a carousel's cards further away
-    // come as it moves towards them (the next call), and a picture drawn sooner is put on the card
-    // as it is drawn.
+    // Ahead of time, only what lies within half a screen of the screen: a carousel's cards further
+    // away come as it moves towards them (the next call), and a picture drawn sooner is put on the
+    // card as it is drawn.
     const auto* events = engine.find_system<EventSystem>();
     const Vec2 screen = events ? events->screen_size() : Vec2{0, 0};
     auto near_screen = [&](const Graphic& g) {
@@ -252,7 +252,8 @@ int ImGuiLayer::prepare(Engine& engine, bool upload_now) {
             y0 = std::min(y0, p.y);
             y1 = std::max(y1, p.y);
         }
-        return x1 >= -screen.x && x0 <= 2 * screen.x && y1 >= -screen.y && y0 <= 2 * screen.y;
+        // half a screen beyond each edge: a carousel's neighbours, a screen away, are in it
+        return x1 >= -screen.x / 2 && x0 <= 1.5f * screen.x && y1 >= -screen.y / 2 && y0 <= 1.5f * screen.y;
     };
     std::unordered_set<const Texture*> shown;
     auto take = [&](const std::shared_ptr<const Texture>& texture, bool near) {

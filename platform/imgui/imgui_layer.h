@@ -65,8 +65,8 @@ public:
     // included, so a panel that opens later draws at once, and every other picture the resources hold
     // (those a panel swaps in later). Returns how many textures were new. `upload_now` false: they
     // are decoded on the texture cache's worker and put on the card as they come
-    // (GlTextureCache::prefetch), those of images laid out further than a screen away from the
-    // screen (a carousel's far cards) left for a later call.
+    // (GlTextureCache::prefetch), those of images laid out further than half a screen beyond the
+    // screen's edges (a carousel's cards but the neighbours) left for a later call.
     int prepare(Engine& engine, bool upload_now = true);
 
     // Builds the font atlas now when texts asked for glyphs it lacks (else the next frame does),
