@@ -31,6 +31,7 @@
 #include "app/menu_scene.h"
 #include "app/large_blocks.h"
 #include "app/monkey.h"
+#include "app/startup_profile.h"
 #include "app/window_game.h"
 #include "game/core_level.h"
 #include "platform/audio/audio_system.h"
@@ -47,6 +48,7 @@
 #include "sdk/events/vox_events.h"
 
 int main(int argc, char** argv) {
+    app::startup::mark("main entered");
     app::map_large_blocks_apart();  // songs and pictures freed go back to the system
     if (platform::plugins_eager_from_environment()) {
         // the earlier way, for comparisons: FFmpeg and the importer loaded at start, as when linked
@@ -166,6 +168,11 @@ int main(int argc, char** argv) {
     bool offline = false;
     cli.add_flag("--offline", offline,
                  "pose as a device in flight mode: no network reachable (as MR_REACHABILITY=none)");
+    cli.add_option("--startup-profile", window.startup_profile,
+                   "in the window: write the start's breakdown (each phase's time since the process began "
+                   "and the CPU time used) to FILE ('-': standard output) once the menu's first frame is "
+                   "shown and the loading left for after it is done, then quit")
+        ->option_text("FILE");
     CLI11_PARSE(cli, argc, argv);
     if (offline) platform::settings::set("reachability", "none");
     boot.asset_bundles = cli.count("--asset-bundles") > 0;
@@ -183,6 +190,7 @@ int main(int argc, char** argv) {
         else
             std::cerr << "the host's Java services are not available (" << why
                       << "); ads are simulated without them\n";
+        app::startup::mark("the host's JVM started");
     }
     if (!native_host.empty()) platform::settings::set("native_host", native_host);
     if (!native_log.empty()) platform::settings::set("native_log", native_log);
@@ -227,6 +235,7 @@ int main(int argc, char** argv) {
         window.fps_from_display = cli.count("--fps") == 0;
         platform::Engine engine(std::make_unique<platform::RealClock>());
         platform::route_java_messages(engine);
+        app::startup::mark("engine and preferences");
         // a player's taps act when they were made, unless they switched it off in the settings
         core_level::_preciseTaps = engine.prefs().get_int(core_level::precise_taps_key, 1) != 0;
         try {
@@ -245,7 +254,10 @@ int main(int argc, char** argv) {
                 << "\n(no display? `mosaic-realm --headless --level Spring --autoplay` plays without one)\n";
             return 1;
         }
-        if (platform::settings::get_or("native_host", "") == "jvm") app::script_desktop_ad_network();
+        if (platform::settings::get_or("native_host", "") == "jvm") {
+            app::script_desktop_ad_network();
+            app::startup::mark("the host's ad network scripted");
+        }
         if (!show_window.empty()) app::show_window_on_menu(engine, show_window);
         opened.game->start(boot);
         return opened.game->run();

@@ -11,6 +11,7 @@
 #include "app/offers_content.h"
 #include "app/share_panel.h"
 #include "app/small_views.h"
+#include "app/startup_profile.h"
 #include "app/timing_settings.h"
 #include "boot/button_internet_check.h"
 #include "frontend/alert_panel.h"
@@ -559,6 +560,8 @@ core_level& build_level(Engine& e, int index, const shared_parts& shared) {
 }  // namespace
 
 void build_menu_scene(Engine& e) {
+    startup::mark("the menu's building begins");
+    if (before_menu_build) before_menu_build();
     if (e.device().screen_width() <= 0 || e.device().screen_height() <= 0)
         e.device().set_screen_size(default_screen_width, default_screen_height);
     auto& events = e.system<EventSystem>();
@@ -631,6 +634,7 @@ void build_menu_scene(Engine& e) {
         fit.set_mode(AspectRatioFitter::Mode::width_controls_height);
         cards.emplace_back(img);
     }
+    startup::mark("menu: the cards");
     const menu_rows rows = menu_rows_for(screen);
     auto& number = label(e, "_numScene", menu, {0.5f, rows.number}, {300, 70}, "1/9", 40);
 
@@ -658,6 +662,7 @@ void build_menu_scene(Engine& e) {
     for (const char* name : level_names)
         catalogue._clips.push_back(load_clip(e.resources(), std::string("audio/") + name + "_preview"));
     catalogue._clips.push_back(coming_soon_clip());
+    startup::mark("menu: the previews' headers");
 
     auto& play = at(e, "playBtn", menu, {0.5f, rows.play}, {420, 160});
     auto& play_image = sliced(e, image(play, {0.3f, 0.85f, 0.4f, 1}), "button");
@@ -833,6 +838,7 @@ void build_menu_scene(Engine& e) {
     // the ad mute lives across scenes
     e.create_object("pauseScript").add_component<pauseScript>();
 
+    startup::mark("menu: the panels");
     // --- the level controllers
     const shared_parts shared{&camera, &sky, &user, &progress, &rewards};
     for (int i = 0; i < static_cast<int>(level_names.size()); ++i)
@@ -867,6 +873,7 @@ void build_menu_scene(Engine& e) {
     panel._press = &tap;
     game.set_active(false);
     attach_menu_views(e, camera, canvas_object);
+    startup::mark("menu: the level controllers and views");
 }
 
 int register_menu_scene(Engine& engine) { return engine.register_scene("menu", build_menu_scene); }

@@ -90,6 +90,11 @@ bool move_carousel_to(platform::Engine& engine, int card, const std::function<vo
 platform::Text& label(platform::Engine& e, const std::string& name, platform::GameObject& parent,
                       platform::Vec2 where, platform::Vec2 size, const std::string& s, int font_size);
 
+// Runs at the start of every build of the menu scene, before any of its objects is made: the window
+// takes its sound output here, opened meanwhile on a thread of its own, so the scene's sources play
+// on it. Empty unless a window set it.
+inline std::function<void()> before_menu_build;
+
 // Builds the scene's objects into the engine's active scene.
 void build_menu_scene(platform::Engine& engine);
 

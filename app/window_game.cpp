@@ -1,21 +1,29 @@
 #include "app/window_game.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <future>
+#include <iostream>
 #include <thread>
 
 #include "app/autoplay.h"
 #include "app/desktop_controls.h"
 #include "app/drop_import.h"
 #include "app/menu_scene.h"
+#include "app/startup_profile.h"
 #include "frontend/carousel/re_center_cards.h"
+#include "frontend/class_localization.h"
+#include "frontend/localizator.h"
 #include "game/core_panel.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/sound_output.h"
 #include "platform/base/log.h"
+#include "platform/base/startup_mode.h"
 #include "platform/core/quality_settings.h"
 #include "platform/gl/scene_renderer.h"
 #include "platform/gui/gui.h"
@@ -31,10 +39,39 @@ namespace app {
 
 using platform::Log;
 
+namespace {
+
+// Every interface text the device's language can show goes into the font atlas before the first
+// frame, so no text appears in the fallback glyph and no frame stops for a rebuild of the atlas.
+// The languages the device does not show stay out of it (the earlier, eager way took every
+// language's texts, which brought WenQuanYi's glyphs into the atlas on any device).
+void request_interface_texts(platform::Engine& engine, platform::FontSet& fonts) {
+    auto& resources = engine.resources();
+    if (platform::eager_startup()) {
+        if (auto table = resources.try_load_text("loc")) fonts.request(*table);
+        for (const auto& table : resources.load_all_texts("LanguageLocalization")) fonts.request(table.text);
+        return;
+    }
+    const auto language = engine.device().language();
+    if (auto main = resources.try_load_text(Localizator::basic_filename)) {
+        std::vector<std::string> extensions;
+        for (const auto& name : Localizator::ext_filenames)
+            if (auto text = resources.try_load_text(name)) extensions.push_back(std::move(*text));
+        fonts.request(Localizator::ShownTexts(*main, extensions, language));
+    }
+    // the carousel's captions: the table of the device's code, and the English one it stands in for
+    for (const auto& code : {ClassLocalization::TableCode(language), std::string("EN")})
+        if (auto table = resources.try_load_text("LanguageLocalization/" + code)) fonts.request(*table);
+}
+
+}  // namespace
+
 window_game::window_game(platform::Engine& engine, const window_options& options)
-    : engine_(engine), options_(options) {}
+    : engine_(engine), options_(options), eager_(platform::eager_startup()) {}
 
 window_game::~window_game() {
+    take_sound_output();
+    before_menu_build = nullptr;
     engine_.set_gui(nullptr);
     if (window_) window_->make_current();
     // GL objects go while the context is still there
@@ -50,6 +87,7 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         result.error = opened.error;
         return result;
     }
+    startup::mark("window and GL context");
     std::unique_ptr<window_game> game(new window_game(engine, options));
     game->window_ = std::move(opened.window);
     // the menu is laid out for a 1080-pixel-wide portrait screen: any window shows it alike
@@ -63,16 +101,17 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
             game->options_.fps = mode.refresh_rate;
     }
     game->textures_ = std::make_unique<platform::GlTextureCache>();
-    platform::set_picture_pixels(platform::PicturePixels::decode);
+    // the earlier way decoded every picture of a scene as it was built; now each waits for its first use
+    platform::set_picture_pixels(game->eager_ ? platform::PicturePixels::decode : platform::PicturePixels::on_first_use);
     game->renderer_ = std::make_unique<platform::SceneRenderer>(
         *game->textures_,
         [&engine](const std::string& name) { return platform::load_texture(engine.resources(), name); });
+    startup::mark("scene renderer");
     game->layer_ = std::make_unique<platform::ImGuiLayer>(*game->window_, *game->textures_);
-    // Every interface text of every language goes into the font atlas before the first frame, so
-    // no text appears mid-game in the fallback glyph and no frame stops for a rebuild of the atlas.
-    if (auto table = engine.resources().try_load_text("loc")) game->layer_->fonts().request(*table);
-    for (const auto& table : engine.resources().load_all_texts("LanguageLocalization"))
-        game->layer_->fonts().request(table.text);
+    startup::mark("interface layer");
+    request_interface_texts(engine, game->layer_->fonts());
+    game->layer_->build_fonts();
+    startup::mark("font atlas");
     // pictures the immediate-mode items name (the console's check boxes) are the textures their
     // owners put in the engine's asset cache under that name
     game->layer_->imgui_gui_backend().set_picture_source([&engine](std::string_view name) {
@@ -83,8 +122,22 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
     engine.set_gui(game->gui_.get());
     game->input_ = std::make_unique<platform::WindowInput>(*game->window_, engine);
     game->input_->sync_screen_size();
-    if (options.sound)
-        game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
+    if (options.sound) {
+        if (game->eager_) {
+            game->sound_device_ = platform::open_sound_output(engine.system<platform::AudioSystem>());
+        } else {
+            // SDL's audio opens on a thread of its own while the start goes on (a driver may take a
+            // tenth of a second to find there is no card); the device is taken before the menu's
+            // sources are made, which play on the device they find
+            game->sound_opening_ = std::async(std::launch::async, [] {
+                auto opened = platform::open_sound_device();
+                startup::mark("sound output opened");
+                return opened;
+            });
+            before_menu_build = [g = game.get()] { g->take_sound_output(); };
+        }
+    }
+    startup::mark("sound output");
 
     auto& controls = engine.create_object("DesktopControls");
     engine.dont_destroy_on_load(controls);
@@ -99,8 +152,14 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         game->bot_ = &bot.add_component<autoplay>();
     }
     if (options.load_menu) game->open_menu();
+    startup::mark("window's game objects");
     result.game = std::move(game);
     return result;
+}
+
+void window_game::take_sound_output() {
+    if (!sound_opening_.valid()) return;
+    sound_device_ = platform::use_sound_output(engine_.system<platform::AudioSystem>(), sound_opening_.get());
 }
 
 void window_game::start(const boot_options& boot) {
@@ -165,20 +224,71 @@ bool window_game::submit_frame() {
     // started yet, so the last picture stays up one frame more rather than show them unready (and
     // the frame that built the scene is not also made to draw it).
     held_ = engine_.scene_loads() != scene_loads;
+    mark_start(false);
     if (held_) {
         layer_->discard_frame();
         return true;
     }
     const int w = window_->drawable_width(), h = window_->drawable_height();
     if (options_.prepare_scenes && engine_.active_scene() != prepared_scene_) {
-        // a scene was opened in this frame, itself a loading frame: what its levels and panels
-        // will show goes on the card now rather than in the first frame that shows it
         prepared_scene_ = engine_.active_scene();
-        const int uploaded = renderer_->prepare(engine_) + layer_->prepare(engine_);
-        Log::instance().info("window: " + std::to_string(uploaded) + " meshes and textures of the scene " +
-                             (prepared_scene_ ? prepared_scene_->name() : std::string("-")) + " prepared");
+        const std::string name = prepared_scene_ ? prepared_scene_->name() : std::string("-");
+        if (eager_) {
+            // the earlier way: a scene opened in this frame, itself a loading frame, puts what its
+            // levels and panels will show on the card now rather than in the first frame that shows it
+            const int uploaded = renderer_->prepare(engine_) + layer_->prepare(engine_);
+            startup::mark("scene " + name + " prepared");
+            Log::instance().info("window: " + std::to_string(uploaded) + " meshes and textures of the scene " +
+                                 name + " prepared");
+        } else {
+            // what this frame draws goes on the card as it is drawn; the rest of what the scene's
+            // levels and panels will show follows once this frame is shown, decoded on the texture
+            // cache's worker and put on the card a few pictures a frame, long before a panel can
+            // open or a card slide into view (and one drawn sooner is put on the card as it is drawn)
+            prefetch_due_ = true;
+        }
+    } else if (prefetch_due_) {
+        prefetch_due_ = false;
+        prefetching_ = true;
+        const int meshes = renderer_->prepare(engine_, false);
+        layer_->prepare(engine_, false);
+        Log::instance().info("window: " + std::to_string(meshes) + " meshes and " +
+                             std::to_string(textures_->prefetches_waiting()) + " textures of the scene " +
+                             (prepared_scene_ ? prepared_scene_->name() : std::string("-")) +
+                             " prepared after its first frame");
+    } else if (!eager_ && options_.prepare_scenes && !prefetching_ && ++frames_since_prefetch_ >= 15) {
+        // what came within a screen of the screen since (the carousel's next cards)
+        frames_since_prefetch_ = 0;
+        layer_->prepare(engine_, false);
+        prefetching_ = textures_->prefetches_waiting() > 0;
     }
-    renderer_->draw(engine_, w, h);
+    if (prefetching_) {
+        textures_->upload_prefetched(prefetch_uploads_per_frame);
+        if (textures_->prefetches_waiting() == 0) {
+            prefetching_ = false;
+            if (menu_shown_ && !rest_loaded_) {
+                rest_loaded_ = true;
+                startup::mark("the menu's other pictures on the card");
+                if (!options_.startup_profile.empty()) {
+                    startup_profile_failed_ = !write_startup_profile();
+                    running_ = false;
+                }
+            }
+        }
+    }
+    if (!eager_ && layer_->screen_covered(engine_)) {
+        // The menu's backdrop hides the 3D view: it is not drawn, nor are its targets kept (an
+        // anti-aliased view's are some 17 MB at this size). A level's first frame, which waits for
+        // the starting tap, makes them and its shaders as it first draws the view.
+        if (!view_hidden_) renderer_->release_view_targets();
+        view_hidden_ = true;
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        view_hidden_ = false;
+        renderer_->draw(engine_, w, h);
+    }
     layer_->draw_widgets(engine_);
     layer_->end_frame();
     textures_->collect();
@@ -201,7 +311,10 @@ bool window_game::present_frame() {
         if (!options_.ui_dump.empty()) ui_dump_failed_ = !write_ui_dump();
         if (options_.quit_after_screenshot) running_ = false;
     }
-    if (!held_) window_->swap();
+    if (!held_) {
+        window_->swap();
+        mark_start(true);
+    }
 
     if (options_.fps > 0) {
         // A swap that returns at once (no vsync, or a virtual display that reports it without a
@@ -256,12 +369,44 @@ bool window_game::write_ui_dump() {
     return true;
 }
 
+void window_game::mark_start(bool shown) {
+    if (menu_shown_) return;
+    const platform::Scene* scene = engine_.active_scene();
+    if (!scene) return;
+    if (!shown && scene != marked_scene_) {
+        marked_scene_ = scene;
+        startup::mark("scene " + scene->name() + " built");
+    }
+    if (!shown || scene == shown_scene_) return;
+    shown_scene_ = scene;
+    startup::mark("first frame of " + scene->name() + " shown");
+    if (scene->name() != "menu") return;
+    menu_shown_ = true;
+    if (!options_.startup_profile.empty() && (eager_ || !options_.prepare_scenes)) {
+        startup_profile_failed_ = !write_startup_profile();
+        running_ = false;
+    }
+}
+
+bool window_game::write_startup_profile() {
+    const std::string text = startup::report();
+    if (options_.startup_profile == "-") {
+        std::cout << text << std::flush;
+        return true;
+    }
+    std::ofstream out(options_.startup_profile, std::ios::binary);
+    out << text;
+    if (out.flush()) return true;
+    Log::instance().error("cannot write the start's breakdown to " + options_.startup_profile.string());
+    return false;
+}
+
 int window_game::run() {
     while (frame()) {
     }
     Log::instance().info("window: " + frame_summary());
     if (!options_.ui_dump.empty() && !ui_dump_done_) ui_dump_failed_ = !write_ui_dump();
-    return screenshot_failed_ || ui_dump_failed_ ? 1 : 0;
+    return screenshot_failed_ || ui_dump_failed_ || startup_profile_failed_ ? 1 : 0;
 }
 
 }  // namespace app

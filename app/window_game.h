@@ -12,11 +12,13 @@
 // Input of a frame reaches the components in the step right after it, and that step's result is
 // drawn in the same frame, so a tap shows its turn on the next picture on screen.
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/boot_scenes.h"
+#include "platform/audio/sdl_audio_device.h"
 #include "platform/core/engine.h"
 #include "platform/ui/texture.h"
 #include "platform/window/window.h"
@@ -51,6 +53,9 @@ struct window_options {
     double fps = 60;  // frames a second at most (a swap that does not wait would run faster); 0: no pacing
     bool fps_from_display = false;        // pace to the display's refresh rate instead, when it reports one
     std::filesystem::path import_folder;  // where dropped files are imported; empty: <user data>/imported
+    // the start's breakdown (app/startup_profile.h), written once the menu's first frame is shown
+    // and the loading left for after it is done, then the game quits; "-": standard output
+    std::filesystem::path startup_profile;
 };
 
 class window_game {
@@ -93,6 +98,9 @@ public:
     app::autoplay* bot() const { return bot_; }
     app::DropImport& drop_import() { return *drop_; }    // files dropped onto the window
     bool sound_device() const { return sound_device_; }  // a real sound card is playing
+    // Every picture and mesh the open scene's levels and panels show is on the card (after the
+    // scene's first frames, which put the rest there a few a frame).
+    bool scene_prepared() const { return !prefetch_due_ && !prefetching_ && prepared_scene_ == engine_.active_scene(); }
     // "N frames, M ms a frame on average, longest L ms, K over 25 ms", of the real clock
     std::string frame_summary() const;
 
@@ -101,6 +109,11 @@ private:
     void choose();  // the level or card of the options, on the open menu
     bool write_screenshot();
     bool write_ui_dump();
+    // Notes the start's phases as the scenes of the start open and show their first frames.
+    void mark_start(bool shown);
+    bool write_startup_profile();
+    // Makes the sound output opened on its own thread the engine's audio device (waits for it).
+    void take_sound_output();
 
     platform::Engine& engine_;
     window_options options_;
@@ -114,6 +127,7 @@ private:
     app::autoplay* bot_ = nullptr;
     app::DropImport* drop_ = nullptr;
     bool sound_device_ = false;
+    std::future<platform::SdlAudioDevice::OpenResult> sound_opening_;  // SDL's audio, opening
     bool capture_ = false;
     bool held_ = false;  // this frame drew nothing: the last picture stays up
     platform::Scene* prepared_scene_ = nullptr;  // the active scene whose textures are on the card
@@ -133,6 +147,17 @@ private:
     } frame_times_;
     bool running_ = true;
     bool choose_on_menu_ = false;  // the level or card is chosen once the boot reaches the menu
+    const platform::Scene* marked_scene_ = nullptr;  // the last scene whose opening was marked
+    const platform::Scene* shown_scene_ = nullptr;   // the last scene whose first frame was marked
+    bool menu_shown_ = false;                        // the menu's first frame was shown
+    bool rest_loaded_ = false;  // the menu's pictures not drawn in its first frame are on the card too
+    const bool eager_;          // the earlier start (MR_STARTUP=eager): a scene's pictures all at its opening
+    bool prefetch_due_ = false;  // the scene opened: what it did not draw is prefetched after its first frame
+    bool prefetching_ = false;   // prefetched pictures are still to go on the card
+    static constexpr int prefetch_uploads_per_frame = 2;
+    int frames_since_prefetch_ = 0;
+    bool view_hidden_ = false;  // the last frame left the 3D view out, a backdrop hiding it  // frames since the open scene's pictures near the screen were last asked for
+    bool startup_profile_failed_ = false;
 };
 
 }  // namespace app

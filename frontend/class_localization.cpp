@@ -18,9 +18,11 @@ std::string ClassLocalization::GetText(std::string key) {
     return controll();
 }
 
-std::string ClassLocalization::Language_Device() const {
+std::string ClassLocalization::Language_Device() const { return TableCode(engine().device().language()); }
+
+std::string ClassLocalization::TableCode(platform::Language language) {
     using platform::Language;
-    switch (engine().device().language()) {
+    switch (language) {
         case Language::french:
             return "FR";
         case Language::german:

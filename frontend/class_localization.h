@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/core/component.h"
+#include "platform/device/device_types.h"
 
 class ClassLocalization : public platform::ComponentOf<ClassLocalization> {
 public:
@@ -22,6 +23,8 @@ public:
     std::string GetText(std::string key);
     // The table code of the device language.
     std::string Language_Device() const;
+    // The table code of `language`.
+    static std::string TableCode(platform::Language language);
     // The text of `key` in a table's text (see the top); empty when the table lacks it.
     static std::string TextOf(std::string_view table, std::string_view key);
 

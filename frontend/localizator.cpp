@@ -232,6 +232,41 @@ void Localizator::ReadTableTexts(const std::string& main,
     }
 }
 
+std::string Localizator::ShownTexts(const std::string& main, const std::vector<std::string>& extensions,
+                                    Language device) {
+    const Language shown = IsSupported(safe_language(device)) ? safe_language(device) : Language::english;
+    std::map<std::string, bool, std::less<>> wanted_tags{{"", true}};  // a tag-less child is English
+    std::string out;
+    try {
+        const auto doc = platform::XmlDocument::parse(main);
+        const auto body = doc.last_element("body");
+        const auto list = body ? body->last_child("Languages") : std::nullopt;
+        if (!list) throw std::runtime_error("no language list");
+        for (const auto& element : list->children()) {
+            const auto language = platform::language_from_name(element.name());
+            if (const auto tag = element.attribute("tag"); language && tag)
+                wanted_tags[std::string(*tag)] = *language == shown || *language == Language::english;
+        }
+        auto add = [&](const platform::XmlDocument& table) {
+            const auto table_body = table.last_element("body");
+            const auto text = table_body ? table_body->last_child("Text") : std::nullopt;
+            if (!text) return;
+            for (const auto& line : text->children("Line")) {
+                if (const auto key = line.attribute("text")) (out += *key) += '\n';
+                for (const auto& child : line.children())
+                    if (const auto tag = wanted_tags.find(child.name()); tag != wanted_tags.end() && tag->second)
+                        (out += child.text()) += '\n';
+            }
+        };
+        add(doc);
+        for (const auto& extension : extensions) add(platform::XmlDocument::parse(extension));
+    } catch (const std::exception&) {
+        out = main;
+        for (const auto& extension : extensions) out += extension;
+    }
+    return out;
+}
+
 // --- lookups
 
 std::string Localizator::GetString(std::string_view key) {

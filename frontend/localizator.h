@@ -100,6 +100,14 @@ public:
     static void ReadTableTexts(const std::string& main,
                                const std::vector<std::pair<std::string, std::string>>& extensions);
 
+    // The texts GetString(key) can give on a device of `device`'s language: those of the language
+    // it shows (Chinese variants as Chinese) and of English, which stands in for missing ones, of
+    // the main table `main` and its extension tables, one a line; the keys too, which an empty
+    // translation shows. The tables' whole texts when the main one cannot be read. Reads no state:
+    // for knowing which glyphs a font needs before the tables are read.
+    static std::string ShownTexts(const std::string& main, const std::vector<std::string>& extensions,
+                                  Language device);
+
 private:
     static void ChooseDefaultLanguage();
     static void ReadTables();

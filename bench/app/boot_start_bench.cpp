@@ -9,7 +9,9 @@
 //                         configuration reader and the plug-ins made by hand and the menu opened at
 //                         once, up to its first frame.
 // /window:1 runs both in the game's window on the virtual display (a frame drawn per step),
-// /window:0 headless. The real time of the boot over that of the baseline is what the boot adds;
+// /window:0 headless; /eager:1 (in the window) the earlier start (MR_STARTUP=eager: every language's
+// glyphs, every picture of a scene decoded and on the card as it opens, the driver's mipmaps),
+// /eager:0 as the game starts now. The real time of the boot over that of the baseline is what the boot adds;
 // counters: `frames` stepped, `game_ms` of simulated time (the boot's includes the 0.1 s wait),
 // `wait_ms` the real time of the frames stepped while the loader waited its 0.1 s (on a real clock
 // those frames fill the wait), so what the boot adds beyond the wait is its time minus `wait_ms`
@@ -30,6 +32,7 @@
 #include "boot/custom_level_loader.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
+#include "platform/base/settings.h"
 #include "platform/core/engine.h"
 #include "platform/gui/recording_gui.h"
 #include "tests/app/program_statics.h"
@@ -38,7 +41,8 @@
 namespace {
 
 void BM_StartToMenu(benchmark::State& state) {
-    const bool boot = state.range(0) != 0, window = state.range(1) != 0;
+    const bool boot = state.range(0) != 0, window = state.range(1) != 0, eager = state.range(2) != 0;
+    if (eager) platform::settings::set("startup", "eager");
     platform::Log::instance().set_echo_to_stderr(false);
     if (window) test_support::VirtualDisplay::ensure();
     const auto folder =
@@ -111,6 +115,7 @@ void BM_StartToMenu(benchmark::State& state) {
         state.ResumeTiming();
     }
     app_testing::reset_program_statics();
+    platform::settings::unset("startup");
     std::filesystem::remove_all(folder);
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["game_ms"] = game_time * 1000;
@@ -118,11 +123,13 @@ void BM_StartToMenu(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartToMenu)
-    ->ArgNames({"boot", "window"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"boot", "window", "eager"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 

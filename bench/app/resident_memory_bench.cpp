@@ -2,15 +2,17 @@
 // beside this one, app/mosaic-realm), so one way's pages never count for the other:
 //
 // BM_ResidentMemory/lean:1   as the game runs: the font atlas on the card at one byte a pixel, no
-//                            copy in memory, no font files kept, WenQuanYi only when a text needs
-//                            it; pictures' decoded pixels let go once on the card; songs streamed
-//                            from their files as they play; FFmpeg and the importer loaded when
-//                            first used;
+//                            copy in memory, no font files kept, the glyphs of the device's
+//                            language only (WenQuanYi only when a text needs it); pictures decoded
+//                            when first drawn or on a worker after the first frame, their pixels
+//                            let go once on the card; songs streamed from their files as they
+//                            play; FFmpeg and the importer loaded when first used;
 //                  /lean:0   the earlier way (MR_FONT_ATLAS=rgba32, MR_TEXTURE_COPIES=keep,
-//                            MR_SONGS=decoded, MR_LIBRARIES=eager): RGBA atlas in memory and on the
-//                            card, WenQuanYi always merged, the fonts' bytes kept, every picture's
-//                            pixels kept, each song decoded whole, FFmpeg and the importer loaded
-//                            at start.
+//                            MR_STARTUP=eager, MR_SONGS=decoded, MR_LIBRARIES=eager): RGBA atlas in
+//                            memory and on the card, WenQuanYi always merged with every language's
+//                            glyphs, the fonts' bytes kept, every picture's pixels kept, mipmaps
+//                            made by the driver, each song decoded whole, FFmpeg and the importer
+//                            loaded at start.
 //   /window:1 /level:0   the window on the virtual display (mock host), sampled 5 s after the start,
 //                        on the menu;
 //   /window:1 /level:1   the window playing Japan with the bot, sampled 6 s after the start;
@@ -24,9 +26,7 @@
 // driver), jvm (libjvm, with --native-host jvm only), libs (other shared libraries), exe (the
 // program), other (shared memory, mapped files).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/app/game_process.h"
 #include "tests/support/virtual_display.h"
 
 extern char** environ;
@@ -100,10 +101,7 @@ bool sample(pid_t pid, const std::string& exe, Sample& out) {
 
 void BM_ResidentMemory(benchmark::State& state) {
     const bool lean = state.range(0) != 0, window = state.range(1) != 0, level = state.range(2) != 0;
-    char self[4096] = {};
-    const auto n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    const auto exe = std::filesystem::canonical(
-        std::filesystem::path(std::string(self, n > 0 ? n : 0)).parent_path() / ".." / "app" / "mosaic-realm");
+    const auto exe = bench_support::game_program();
     if (window) test_support::VirtualDisplay::ensure();
     const auto folder =
         std::filesystem::temp_directory_path() / ("mr-memory-bench-" + std::to_string(::getpid()));
@@ -128,8 +126,8 @@ void BM_ResidentMemory(benchmark::State& state) {
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
             if (v.rfind("MR_FONT_ATLAS=", 0) != 0 && v.rfind("MR_TEXTURE_COPIES=", 0) != 0 &&
-                v.rfind("MR_DATA_DIR=", 0) != 0 && v.rfind("MR_SONGS=", 0) != 0 &&
-                v.rfind("MR_LIBRARIES=", 0) != 0)
+                v.rfind("MR_STARTUP=", 0) != 0 && v.rfind("MR_DATA_DIR=", 0) != 0 &&
+                v.rfind("MR_SONGS=", 0) != 0 && v.rfind("MR_LIBRARIES=", 0) != 0)
                 env_text.push_back(v);
         }
         env_text.push_back("MR_DATA_DIR=" + (folder / "data").string());
@@ -137,23 +135,12 @@ void BM_ResidentMemory(benchmark::State& state) {
         if (!lean) {
             env_text.push_back("MR_FONT_ATLAS=rgba32");
             env_text.push_back("MR_TEXTURE_COPIES=keep");
+            env_text.push_back("MR_STARTUP=eager");
             env_text.push_back("MR_SONGS=decoded");
             env_text.push_back("MR_LIBRARIES=eager");
         }
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int failed = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) {
+        const pid_t pid = bench_support::start_game(exe, args, env_text);
+        if (!pid) {
             state.SkipWithError("cannot start the game");
             break;
         }

@@ -12,4 +12,13 @@ namespace platform {
 // use.
 bool open_sound_output(AudioSystem& audio, const SdlAudioDevice::Options& options = {});
 
+// The two halves of open_sound_output, so the device can open on another thread while the program
+// starts (a driver may take a tenth of a second to find there is no card): SDL's device opened
+// with `options`, buffers clamped (any thread, once SDL's video is up) ...
+SdlAudioDevice::OpenResult open_sound_device(const SdlAudioDevice::Options& options = {});
+// ... and what it opened made the audio system's device, logged as open_sound_output does (the
+// main thread, before the sources that should play on it are made).
+bool use_sound_output(AudioSystem& audio, SdlAudioDevice::OpenResult opened,
+                      const SdlAudioDevice::Options& options = {});
+
 }  // namespace platform

@@ -221,6 +221,7 @@ struct SceneRenderer::Impl {
                         const glm::mat4& view_projection, Stats& stats);
     const GpuMesh* upload(const std::shared_ptr<const Mesh>& mesh);
     GLuint texture_for(const std::string& name);
+    const std::shared_ptr<const Texture>& named_texture(const std::string& name);
     void forget_dead_meshes();
 
     GlTextureCache& textures;
@@ -304,12 +305,16 @@ void SceneRenderer::Impl::forget_dead_meshes() {
     }
 }
 
-GLuint SceneRenderer::Impl::texture_for(const std::string& name) {
-    if (name.empty()) return textures.white();
+const std::shared_ptr<const Texture>& SceneRenderer::Impl::named_texture(const std::string& name) {
     auto it = named_textures.find(name);
     if (it == named_textures.end())
         it = named_textures.emplace(name, source ? source(name) : std::shared_ptr<const Texture>{}).first;
-    return textures.get(it->second);
+    return it->second;
+}
+
+GLuint SceneRenderer::Impl::texture_for(const std::string& name) {
+    if (name.empty()) return textures.white();
+    return textures.get(named_texture(name));
 }
 
 void SceneRenderer::Impl::draw(Engine& engine, int width, int height, const SceneLight& light, Stats& stats) {
@@ -610,21 +615,28 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
     impl_->draw(engine, width, height, light_, stats_);
 }
 
-int SceneRenderer::prepare(Engine& engine) {
+int SceneRenderer::prepare(Engine& engine, bool upload_now) {
     const std::uint64_t uploads_before = impl_->textures.uploads();
     const std::size_t meshes_before = impl_->meshes.size();
+    auto texture = [this, upload_now](const std::string& name) {
+        if (name.empty()) return;
+        if (upload_now)
+            impl_->texture_for(name);
+        else
+            impl_->textures.prefetch(impl_->named_texture(name));
+    };
     for (Scene* scene : engine.open_scenes())
         for (GameObject* root : scene->root_objects()) {
             root->for_each_component_in_children<MeshRenderer>(
-                [this](MeshRenderer& r) {
+                [&](MeshRenderer& r) {
                     if (r.mesh() && !r.mesh()->indices().empty()) impl_->upload(r.mesh());
                     for (const auto& m : r.shared_materials())
-                        if (m) impl_->texture_for(m->main_texture);
+                        if (m) texture(m->main_texture);
                 },
                 true);
             root->for_each_component_in_children<ParticleSystem>(
-                [this](ParticleSystem& p) {
-                    if (p.material) impl_->texture_for(p.material->main_texture);
+                [&](ParticleSystem& p) {
+                    if (p.material) texture(p.material->main_texture);
                 },
                 true);
         }
@@ -633,6 +645,11 @@ int SceneRenderer::prepare(Engine& engine) {
 }
 
 void SceneRenderer::forget_textures() { impl_->named_textures.clear(); }
+
+void SceneRenderer::release_view_targets() {
+    impl_->view_target.release();
+    impl_->resolve_target.release();
+}
 
 std::size_t SceneRenderer::meshes_on_card() const {
     std::size_t n = 0;

@@ -75,11 +75,16 @@ public:
     // Puts on the card now the meshes and textures of every renderer and particle system in the open
     // scenes, inactive ones included, so the first frame that shows one (a level's path, its water)
     // does not stop to decode and upload it. Returns how many meshes and textures were new.
-    int prepare(Engine& engine);
+    // `upload_now` false: the meshes go on the card now, the textures are decoded on the texture
+    // cache's worker (GlTextureCache::prefetch) and put on the card as they come.
+    int prepare(Engine& engine, bool upload_now = true);
 
     // Texture names are looked up once through the source and remembered (missing ones too);
     // this forgets them, e.g. after the pictures on disk changed.
     void forget_textures();
+    // Frees the targets the 3D view is drawn into first when it is scaled or anti-aliased (made
+    // again by the next draw): while nothing shows the view, they need not take memory.
+    void release_view_targets();
     std::size_t meshes_on_card() const;  // uploaded meshes still alive
 
 private:

@@ -3,8 +3,10 @@
 #include <imgui.h>
 
 #include <fstream>
+#include <span>
 
 #include "platform/base/settings.h"
+#include "platform/base/startup_mode.h"
 
 namespace platform {
 
@@ -12,8 +14,8 @@ static_assert(sizeof(ImWchar) == sizeof(std::uint16_t), "the atlas keeps 16-bit 
 
 namespace {
 
-// Always in the atlas: what the Latin and Cyrillic languages need without asking.
-constexpr std::pair<char32_t, char32_t> base_ranges[] = {
+// Always in the atlas, the earlier way: what the Latin and Cyrillic languages need without asking.
+constexpr std::pair<char32_t, char32_t> eager_ranges[] = {
     {0x0020, 0x00FF},  // Basic Latin, Latin-1
     {0x0100, 0x017F},  // Latin Extended-A
     {0x0400, 0x052F},  // Cyrillic and its supplement
@@ -21,9 +23,22 @@ constexpr std::pair<char32_t, char32_t> base_ranges[] = {
     {0x20A0, 0x20CF},  // currency signs
     {0xFFFD, 0xFFFD},  // the replacement character, shown for malformed text
 };
+// Always in the atlas: what any text in a Latin script mostly needs; a language's other letters
+// come with the texts it shows (requested before the first frame).
+constexpr std::pair<char32_t, char32_t> lean_ranges[] = {
+    {0x0020, 0x00FF},  // Basic Latin, Latin-1
+    {0x2000, 0x206F},  // general punctuation
+    {0x20A0, 0x20CF},  // currency signs
+    {0xFFFD, 0xFFFD},  // the replacement character, shown for malformed text
+};
 
-bool in_base(char32_t c) {
-    for (auto [lo, hi] : base_ranges)
+std::span<const std::pair<char32_t, char32_t>> base_ranges(bool eager) {
+    if (eager) return eager_ranges;
+    return lean_ranges;
+}
+
+bool in_base(char32_t c, bool eager) {
+    for (auto [lo, hi] : base_ranges(eager))
         if (c >= lo && c <= hi) return true;
     return false;
 }
@@ -92,7 +107,7 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
 bool heavy_font_atlas() { return settings::get_or("font_atlas", "") == "rgba32"; }
 
 FontSet::FontSet(ImFontAtlas& atlas, FontFiles files)
-    : atlas_(atlas), files_(std::move(files)), heavy_(heavy_font_atlas()) {
+    : atlas_(atlas), files_(std::move(files)), heavy_(heavy_font_atlas()), eager_(eager_startup()) {
     regular_ok_ = readable(files_.regular);
     bold_ok_ = readable(files_.bold);
     cjk_ok_ = readable(files_.cjk);
@@ -105,7 +120,7 @@ void FontSet::request(std::string_view text) {
     for (char32_t c : decode_utf8(text)) {
         // the atlas keeps 16-bit code points: the rest shows as the fallback glyph
         if (c < 0x20 || c > 0xFFFF) continue;
-        if (in_base(c) || extra_.count(c)) {
+        if (in_base(c, eager_) || extra_.count(c)) {
             // in the ranges, but not in DejaVu: WenQuanYi may have it
             if (built_ && cjk_ok_ && !cjk_merged_ && !has_glyph(c)) cjk_wanted_ = true;
             continue;
@@ -144,7 +159,7 @@ void FontSet::build() {
 void FontSet::build_atlas() {
 
     ranges_.clear();
-    for (auto [lo, hi] : base_ranges) {
+    for (auto [lo, hi] : base_ranges(eager_)) {
         ranges_.push_back(static_cast<std::uint16_t>(lo));
         ranges_.push_back(static_cast<std::uint16_t>(hi));
     }

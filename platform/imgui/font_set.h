@@ -1,7 +1,8 @@
 #pragma once
 // The fonts of the interface in one ImGui atlas: DejaVu Sans (and DejaVu Sans Bold) with WenQuanYi
-// Micro Hei merged in for Chinese, Japanese and Korean. Latin, Latin-1, Latin Extended-A, Cyrillic
-// and general punctuation are always in the atlas; other code points are added on demand: every
+// Micro Hei merged in for Chinese, Japanese and Korean. Latin, Latin-1 and general punctuation are
+// always in the atlas (with MR_STARTUP=eager, the earlier way, Latin Extended-A and Cyrillic too);
+// other code points are added on demand: every
 // text drawn is scanned (`request`), the missing code points are collected, and the atlas is built
 // again before the next frame (`rebuild_if_needed`), since a built ImGui atlas cannot take glyphs.
 // WenQuanYi is large (5 MB of font, and the atlas copies it for each face it joins), so it is only
@@ -84,6 +85,7 @@ private:
     bool bold_ok_ = false;
     bool cjk_ok_ = false;
     bool heavy_ = false;       // the earlier way (heavy_font_atlas())
+    bool eager_ = false;       // the earlier base ranges (eager_startup())
     bool cjk_merged_ = false;  // WenQuanYi joins the faces from the next build on
     bool cjk_wanted_ = false;  // a text asked for a code point in the ranges that DejaVu lacks
     bool built_ = false;

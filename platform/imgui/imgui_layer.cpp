@@ -9,10 +9,13 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <stdexcept>
+#include <unordered_set>
 
+#include "platform/base/startup_mode.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/imgui/font_set.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window.h"
 
@@ -65,7 +69,9 @@ ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures) : window_(windo
     io.IniFilename = nullptr;  // the interface keeps no files of its own
     io.LogFilename = nullptr;
     fonts_ = std::make_unique<FontSet>(*io.Fonts);
-    fonts_->rebuild_if_needed();
+    // The earlier way built the atlas of the base ranges here, and again once texts were asked for;
+    // now the first build waits for them (build_fonts, or the first frame).
+    if (eager_startup()) fonts_->rebuild_if_needed();
     window_.make_current();
     ImGui_ImplSDL2_InitForOpenGL(window_.sdl_window(), window_.gl_context());
     ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -80,7 +86,7 @@ ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures) : window_(windo
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         io.Fonts = ours;
     }
-    upload_fonts();
+    if (eager_startup()) upload_fonts();
     gui_ = std::make_unique<ImGuiGuiBackend>(*fonts_, textures_);
     painter_ = std::make_unique<WidgetPainter>(*fonts_, textures_);
 }
@@ -125,6 +131,11 @@ void ImGuiLayer::upload_fonts() {
         atlas.ClearTexData();  // the card has it; the glyphs' places stay in the atlas
         ::malloc_trim(0);      // the atlas's pixels and the fonts' bytes were large blocks
     }
+}
+
+void ImGuiLayer::build_fonts() {
+    ContextScope scope(context_);
+    if (fonts_->rebuild_if_needed()) upload_fonts();
 }
 
 FontSet& ImGuiLayer::fonts() { return *fonts_; }
@@ -224,26 +235,70 @@ void ImGuiLayer::begin_frame() {
     in_frame_ = true;
 }
 
-int ImGuiLayer::prepare(Engine& engine) {
+int ImGuiLayer::prepare(Engine& engine, bool upload_now) {
     const std::uint64_t before = textures_.uploads();
+    // Ahead of time, only what lies within half a screen of the screen: a carousel's cards further
+    // away come as it moves towards them (the next call), and a picture drawn sooner is put on the
+    // card as it is drawn.
+    const auto* events = engine.find_system<EventSystem>();
+    const Vec2 screen = events ? events->screen_size() : Vec2{0, 0};
+    auto near_screen = [&](const Graphic& g) {
+        if (upload_now || screen.x <= 0 || screen.y <= 0) return true;
+        const auto c = g.rect_transform().world_corners();
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (const auto& p : c) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        // half a screen beyond each edge: a carousel's neighbours, a screen away, are in it
+        return x1 >= -screen.x / 2 && x0 <= 1.5f * screen.x && y1 >= -screen.y / 2 && y0 <= 1.5f * screen.y;
+    };
+    std::unordered_set<const Texture*> shown;
+    auto take = [&](const std::shared_ptr<const Texture>& texture, bool near) {
+        if (!texture) return;
+        shown.insert(texture.get());
+        if (upload_now)
+            textures_.get(texture);
+        else if (near)
+            textures_.prefetch(texture);
+    };
     for (Scene* scene : engine.open_scenes())
         for (GameObject* root : scene->root_objects()) {
             root->for_each_component_in_children<Image>(
-                [this](Image& image) {
-                    if (image.picture()) textures_.get(image.picture()->texture);
+                [&](Image& image) {
+                    if (image.picture()) take(image.picture()->texture, near_screen(image));
                 },
                 true);
             root->for_each_component_in_children<RawImage>(
-                [this](RawImage& raw) {
-                    if (raw.texture()) textures_.get(raw.texture());
+                [&](RawImage& raw) {
+                    if (raw.texture()) take(raw.texture(), near_screen(raw));
                 },
                 true);
         }
     // pictures loaded for the scene that no image shows yet: those its panels swap in later (a lost
     // run's badges, a switch turned on)
-    engine.resources().assets().for_each<const Texture>(
-        [this](const std::shared_ptr<const Texture>& texture) { textures_.get(texture); });
+    engine.resources().assets().for_each<const Texture>([&](const std::shared_ptr<const Texture>& texture) {
+        if (!shown.count(texture.get())) take(texture, true);
+    });
     return static_cast<int>(textures_.uploads() - before);
+}
+
+bool ImGuiLayer::screen_covered(Engine& engine) const {
+    const auto* events = engine.find_system<EventSystem>();
+    if (!events) return false;
+    const Vec2 screen = events->screen_size();
+    for (const Graphic* g : events->graphics_in_draw_order()) {
+        const auto* image = dynamic_cast<const Image*>(g);
+        if (!image || image->picture() || image->color().a < 1 || image->group_alpha() < 1) continue;
+        const auto c = g->rect_transform().world_corners();  // lower-left, upper-left, upper-right, lower-right
+        const bool upright = c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y;
+        if (upright && std::min(c[0].x, c[2].x) <= 0 && std::max(c[0].x, c[2].x) >= screen.x &&
+            std::min(c[0].y, c[1].y) <= 0 && std::max(c[0].y, c[1].y) >= screen.y)
+            return true;
+    }
+    return false;
 }
 
 void ImGuiLayer::draw_widgets(Engine& engine) {

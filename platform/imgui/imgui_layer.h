@@ -57,11 +57,21 @@ public:
     // Ends the frame without rendering anything of it.
     void discard_frame();
 
+    // Whether a widget hides the whole screen behind it: a plain, opaque, upright image over all of
+    // it (a menu's backdrop). The 3D view under it need not be drawn then.
+    bool screen_covered(Engine& engine) const;
+
     // Puts on the card now the pictures of every image and raw image in the open scenes, inactive ones
     // included, so a panel that opens later draws at once, and every other picture the resources hold
-    // (those a panel swaps in later). Returns how many textures were new.
-    int prepare(Engine& engine);
+    // (those a panel swaps in later). Returns how many textures were new. `upload_now` false: they
+    // are decoded on the texture cache's worker and put on the card as they come
+    // (GlTextureCache::prefetch), those of images laid out further than half a screen beyond the
+    // screen's edges (a carousel's cards but the neighbours) left for a later call.
+    int prepare(Engine& engine, bool upload_now = true);
 
+    // Builds the font atlas now when texts asked for glyphs it lacks (else the next frame does),
+    // and puts it on the card.
+    void build_fonts();
     FontSet& fonts();
     ImGuiGuiBackend& imgui_gui_backend();  // the same back end, with its own settings (pictures)
     ImGuiContext* context() const { return context_; }

@@ -150,6 +150,7 @@ std::vector<Vec2> fill_polygon(Image::FillMethod method, int origin, bool clockw
 void WidgetPainter::paint(const EventSystem& events, ImDrawList& draw_list) {
     painted_ = 0;
     const float height = events.screen_size().y;
+    screen_width_ = events.screen_size().x;
     for (Graphic* g : events.graphics_in_draw_order()) {
         paint(*g, draw_list, height);
         ++painted_;
@@ -166,10 +167,27 @@ void WidgetPainter::paint(const Graphic& graphic, ImDrawList& dl, float screen_h
     const ImU32 col = to_imgui(graphic.color(), alpha);
     if ((col & IM_COL32_A_MASK) == 0) return;
     const UiRect local = rt.rect();
+    // Nothing is drawn of a widget wholly off the screen (a carousel's other cards): its picture
+    // is not put on the card for it, nor its vertices made. Its text's glyphs are still asked
+    // for, so they are in the atlas before it comes into view. A margin keeps outlines and shadows.
+    bool off_screen = false;
+    if (screen_width_ > 0) {
+        constexpr float margin = 64;
+        float x0 = ll.x, x1 = ll.x, y0 = ll.y, y1 = ll.y;
+        for (const auto& p : corners) {
+            const ImVec2 q = flip(p);
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+        }
+        off_screen = x1 < -margin || x0 > screen_width_ + margin || y1 < -margin || y0 > screen_height + margin;
+    }
 
     if (const auto* text = dynamic_cast<const Text*>(&graphic)) {
         if (text->text().empty() || text->font_size() <= 0) return;
         fonts_.request(text->text());
+        if (off_screen) return;
         const ImFont* font = fonts_.large(text->font_style());
         const float width_px = std::hypot(frame.ex.x, frame.ex.y);
         const float height_px = std::hypot(frame.ey.x, frame.ey.y);
@@ -236,6 +254,7 @@ void WidgetPainter::paint(const Graphic& graphic, ImDrawList& dl, float screen_h
         dl.PopTextureID();
         return;
     }
+    if (off_screen) return;
 
     if (const auto* raw = dynamic_cast<const RawImage*>(&graphic)) {
         const UiRect r = raw->uv_rect();

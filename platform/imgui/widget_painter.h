@@ -35,6 +35,7 @@ private:
     FontSet& fonts_;
     GlTextureCache& textures_;
     std::size_t painted_ = 0;
+    float screen_width_ = 0;  // of the last paint(events, ...); 0: nothing is left out as off the screen
 };
 
 }  // namespace platform

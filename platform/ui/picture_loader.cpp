@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <fstream>
@@ -23,7 +24,39 @@ constexpr const char* mode_setting = "picture_pixels";
 
 // Cache keys differ by mode: a size-only texture must never answer a request for pixels.
 std::string cache_key(const std::string& name, PicturePixels mode) {
-    return "pictures/" + name + (mode == PicturePixels::decode ? "" : " (size only)");
+    return "pictures/" + name +
+           (mode == PicturePixels::decode ? "" : mode == PicturePixels::on_first_use ? " (on first use)" : " (size only)");
+}
+
+// Whether `bytes` are a PNG file whose chunks all lie within it, each with the right checksum, up
+// to its end chunk: what can be told of it without decoding.
+bool whole_png(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return false;
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+               std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = be32(at);
+        if (length > bytes.size() - at - 12) return false;
+        std::uint32_t crc = 0xFFFFFFFFu;  // over the chunk's type and data
+        for (std::size_t i = at + 4; i < at + 8 + length; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+        if ((crc ^ 0xFFFFFFFFu) != be32(at + 8 + length)) return false;
+        if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND")) return true;
+        at += 12 + length;
+    }
+    return false;
 }
 
 void report(const std::string& name, const std::string& file, const std::string& reason) {
@@ -68,8 +101,23 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
     std::ifstream in(*file, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    if (in.bad() || !decode_picture(bytes, *texture, error)) {
-        report(name, path, in.bad() ? std::string("cannot be read") : error);
+    if (in.bad()) {
+        report(name, path, "cannot be read");
+        return nullptr;
+    }
+    if (mode == PicturePixels::on_first_use && whole_png(bytes)) {
+        // a PNG in one piece: its size now, its pixels when they are first drawn
+        if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &texture->width, &texture->height,
+                                   &channels) ||
+            texture->width <= 0 || texture->height <= 0 || texture->width > max_picture_side ||
+            texture->height > max_picture_side) {
+            decode_picture(bytes, *texture, error);  // what the decoder says of it
+            report(name, path, error);
+            return nullptr;
+        }
+        texture->revision = 1;
+    } else if (!decode_picture(bytes, *texture, error)) {
+        report(name, path, error);
         return nullptr;
     }
     texture->reload = [path, width = texture->width, height = texture->height]() -> std::vector<std::uint8_t> {
@@ -166,12 +214,16 @@ bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::
 }
 
 PicturePixels picture_pixels() {
-    return settings::get_or(mode_setting, "size") == "decode" ? PicturePixels::decode
-                                                              : PicturePixels::size_only;
+    const std::string mode = settings::get_or(mode_setting, "size");
+    if (mode == "decode") return PicturePixels::decode;
+    if (mode == "on_first_use") return PicturePixels::on_first_use;
+    return PicturePixels::size_only;
 }
 
 void set_picture_pixels(PicturePixels mode) {
-    settings::set(mode_setting, mode == PicturePixels::decode ? "decode" : "size");
+    settings::set(mode_setting, mode == PicturePixels::decode         ? "decode"
+                                : mode == PicturePixels::on_first_use ? "on_first_use"
+                                                                      : "size");
 }
 
 std::shared_ptr<const Texture> load_texture(Resources& resources, const std::string& name) {

@@ -5,7 +5,8 @@
 // Headless runs only lay widgets out, so by default only the PNG header is read (the size) and the
 // texture's `pixels` stay empty; a run with a window turns decoding on before it builds the menu
 // scene (set_picture_pixels(PicturePixels::decode), or the setting "picture_pixels" = "decode",
-// MR_PICTURE_PIXELS in the environment). Either way each file is read once: textures and pictures
+// MR_PICTURE_PIXELS in the environment), or decoding on first use ("on_first_use", the window's
+// way unless MR_STARTUP=eager), so a scene's pictures cost nothing until they are drawn. Either way each file is read once: textures and pictures
 // are cached in the resources' AssetCache, separately for each mode, so a size-only texture is
 // never handed out where pixels were asked for.
 //
@@ -31,11 +32,15 @@
 namespace platform {
 
 enum class PicturePixels {
-    size_only,  // read the header only; `pixels` stay empty
-    decode,     // decode to rgba8, rows from the top
+    size_only,     // read the header only; `pixels` stay empty
+    decode,        // decode to rgba8, rows from the top
+    on_first_use,  // the size and a whole file now (its chunks and their checksums), the pixels left
+                   // to `reload`, which the window's texture cache calls when it first puts the
+                   // picture on the card (or its worker, ahead of that)
 };
 
-// The process's mode: the setting "picture_pixels" ("decode" or "size"); size_only when unset.
+// The process's mode: the setting "picture_pixels" ("decode", "on_first_use" or "size"); size_only
+// when unset.
 PicturePixels picture_pixels();
 void set_picture_pixels(PicturePixels mode);
 

@@ -6,12 +6,123 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/settings.h"
+#include "platform/base/startup_mode.h"
 
 namespace platform {
 
-GlTextureCache::GlTextureCache() : keep_copies_(settings::get_or("texture_copies", "") == "keep") {
+// One worker thread that decodes the pixels of prefetched textures, in the order asked.
+class GlTextureCache::Prefetcher {
+public:
+    struct Done {
+        const Texture* key = nullptr;
+        std::weak_ptr<const Texture> texture;
+        std::uint64_t revision = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+
+    ~Prefetcher() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    void add(const std::shared_ptr<const Texture>& texture) {
+        {
+            std::lock_guard lock(mutex_);
+            // the worker holds only what it needs to decode, never the texture itself
+            queue_.push_back({texture.get(), texture, texture->revision, texture->reload});
+            ++waiting_;
+            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        }
+        wake_.notify_one();
+    }
+
+    std::vector<Done> take(int most) {
+        std::lock_guard lock(mutex_);
+        std::vector<Done> out;
+        while (!done_.empty() && static_cast<int>(out.size()) < most) {
+            out.push_back(std::move(done_.front()));
+            done_.pop_front();
+            --waiting_;
+        }
+        return out;
+    }
+
+    std::size_t waiting() const {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+
+private:
+    struct Job {
+        const Texture* key;
+        std::weak_ptr<const Texture> texture;
+        std::uint64_t revision;
+        std::function<std::vector<std::uint8_t>()> decode;
+    };
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            Done done{job.key, job.texture, job.revision,
+                      job.texture.expired() ? std::vector<std::uint8_t>{} : job.decode()};
+            lock.lock();
+            done_.push_back(std::move(done));
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    std::deque<Done> done_;
+    std::size_t waiting_ = 0;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+void GlTextureCache::prefetch(const std::shared_ptr<const Texture>& texture) {
+    if (!texture || texture->has_pixels() || !texture->reload) return;
+    if (auto it = entries_.find(texture.get());
+        it != entries_.end() && it->second.source.lock() == texture && it->second.revision == texture->revision &&
+        it->second.limit == limit_)
+        return;  // on the card already
+    if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>();
+    if (!prefetched_.insert({texture.get(), texture->revision}).second) return;  // asked for already
+    prefetcher_->add(texture);
+}
+
+int GlTextureCache::upload_prefetched(int most) {
+    if (!prefetcher_) return 0;
+    int uploaded = 0;
+    for (auto& done : prefetcher_->take(most)) {
+        auto texture = done.texture.lock();
+        prefetched_.erase({done.key, done.revision});
+        if (!texture || texture->revision != done.revision || done.pixels.empty()) continue;
+        const auto before = uploads_;
+        get(texture, &done.pixels);
+        uploaded += static_cast<int>(uploads_ - before);
+    }
+    return uploaded;
+}
+
+std::size_t GlTextureCache::prefetches_waiting() const { return prefetcher_ ? prefetcher_->waiting() : 0; }
+
+GlTextureCache::GlTextureCache()
+    : keep_copies_(settings::get_or("texture_copies", "") == "keep"), driver_mipmaps_(eager_startup()) {
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     const std::uint8_t pixel[4] = {255, 255, 255, 255};
@@ -21,11 +132,14 @@ GlTextureCache::GlTextureCache() : keep_copies_(settings::get_or("texture_copies
 }
 
 GlTextureCache::~GlTextureCache() {
+    prefetcher_.reset();
     for (auto& [key, e] : entries_) glDeleteTextures(1, &e.name);
     glDeleteTextures(1, &white_);
 }
 
-unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) {
+unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) { return get(texture, nullptr); }
+
+unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture, std::vector<std::uint8_t>* decoded) {
     if (!texture || !(texture->has_pixels() || texture->reload)) return white_;
     auto it = entries_.find(texture.get());
     // an entry whose texture died may have left its address to a new one: start over then
@@ -38,23 +152,30 @@ unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture) 
         Entry e;
         e.source = texture;
         glGenTextures(1, &e.name);
-        upload(e, *texture);
+        upload(e, *texture, decoded);
         it = entries_.emplace(texture.get(), e).first;
     } else if (it->second.revision != texture->revision || it->second.limit != limit_) {
-        upload(it->second, *texture);
+        upload(it->second, *texture, decoded);
     }
     return it->second.name;
 }
 
 void GlTextureCache::set_texture_limit(int limit) { limit_ = std::max(limit, 0); }
 
-void GlTextureCache::upload(Entry& e, const Texture& source) {
-    // pixels let go after an earlier upload are decoded again for this one, and go again after it
+void GlTextureCache::upload(Entry& e, const Texture& source, std::vector<std::uint8_t>* decoded) {
+    // pixels let go after an earlier upload (or never decoded) are decoded for this one, or were
+    // decoded ahead on the worker, and go again after it
     Texture reloaded;
     const Texture* full = &source;
     if (!source.has_pixels()) {
-        reloaded = source;
-        reloaded.pixels = source.reload();
+        reloaded.name = source.name;
+        reloaded.width = source.width;
+        reloaded.height = source.height;
+        reloaded.format = source.format;
+        reloaded.revision = source.revision;
+        reloaded.mipmaps = source.mipmaps;
+        reloaded.pixels = decoded ? std::move(*decoded) : source.reload();
+        released_ += reloaded.pixels.size();
         full = &reloaded;
     }
     e.revision = source.revision;
@@ -80,16 +201,32 @@ void GlTextureCache::upload(Entry& e, const Texture& source) {
     }
     glBindTexture(GL_TEXTURE_2D, e.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (same_storage)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, format, GL_UNSIGNED_BYTE, t.pixels.data());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, t.width, t.height, 0, format, GL_UNSIGNED_BYTE, t.pixels.data());
+    auto put = [&](int level, const Texture& image) {
+        if (same_storage)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, image.width, image.height, format, GL_UNSIGNED_BYTE,
+                            image.pixels.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, internal, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
+                         image.pixels.data());
+    };
+    put(0, t);
+    // The smaller copies are made here rather than by the driver: a software driver makes them by
+    // drawing, and compiles the shaders for that on its first texture of each format.
+    const bool own_mipmaps = t.mipmaps && !driver_mipmaps_;
+    if (own_mipmaps) {
+        Texture level = half_size(t);
+        for (int i = 1;; ++i) {
+            put(i, level);
+            if (level.width == 1 && level.height == 1) break;
+            level = half_size(level);
+        }
+    }
     if (t.format == PixelFormat::alpha8) {
         // coverage reads as white with that alpha, so one shader draws every format
         const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
-    if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (t.mipmaps && !own_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.mipmaps ? 1000 : 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -108,6 +245,33 @@ void GlTextureCache::upload(Entry& e, const Texture& source) {
         released_ += source.pixels.size();
         const_cast<Texture&>(source).pixels = {};
     }
+}
+
+Texture half_size(const Texture& t) {
+    Texture out;
+    out.name = t.name;
+    out.format = t.format;
+    out.revision = t.revision;
+    out.mipmaps = t.mipmaps;
+    out.width = std::max(1, t.width / 2);
+    out.height = std::max(1, t.height / 2);
+    if (!t.has_pixels()) return out;
+    const int bpp = bytes_per_pixel(t.format);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * bpp);
+    // a side of one pixel stays one: its two source rows (or columns) are the same one
+    const int dx = t.width > 1 ? 1 : 0, dy = t.height > 1 ? 1 : 0;
+    const std::size_t stride = static_cast<std::size_t>(t.width) * bpp;
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* row0 = t.pixels.data() + static_cast<std::size_t>(2 * y) * stride;
+        const std::uint8_t* row1 = row0 + dy * stride;
+        std::uint8_t* q = out.pixels.data() + static_cast<std::size_t>(y) * out.width * bpp;
+        for (int x = 0; x < out.width; ++x) {
+            const std::size_t a = static_cast<std::size_t>(2 * x) * bpp, b = a + dx * bpp;
+            for (int c = 0; c < bpp; ++c)
+                q[x * bpp + c] = static_cast<std::uint8_t>((row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) / 4);
+        }
+    }
+    return out;
 }
 
 Texture shrink_texture(const Texture& t, int limit) {

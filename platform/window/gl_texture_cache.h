@@ -2,7 +2,7 @@
 // The graphics card's copies of textures: a Texture is uploaded the first time something draws
 // it, and again when its `revision` moves; a copy is freed once its Texture is gone (collect()).
 // One per window, used by everything that draws into it (the 3D view, the interface). Textures
-// are uploaded with mipmaps unless they ask for none; how they are sampled (wrapping, filtering)
+// are uploaded with mipmaps (made here, half_size) unless they ask for none; how they are sampled (wrapping, filtering)
 // is the drawer's choice, through its own sampler objects. A new revision of the same size is
 // written into the storage the card already has. Needs the window's context current; main thread
 // only.
@@ -15,6 +15,7 @@
 // size each way, box-filtered; changing it uploads every texture again the next time it is drawn.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "platform/ui/texture.h"
@@ -32,6 +33,16 @@ public:
     // for a texture without pixels (so plain colours draw through the same shader).
     unsigned int get(const std::shared_ptr<const Texture>& texture);
     unsigned int white() const { return white_; }
+
+    // Decodes `texture`'s pixels on the cache's worker thread, for upload_prefetched() to put them
+    // on the card, when it can decode them (Texture::reload) and is not on the card yet. A texture
+    // drawn before its turn is decoded and uploaded by get() as ever, so nothing waits for the worker.
+    void prefetch(const std::shared_ptr<const Texture>& texture);
+    // Puts on the card the prefetched textures whose pixels are decoded, at most `most`; how many it
+    // uploaded. Main thread, the context current.
+    int upload_prefetched(int most);
+    // Textures prefetched and not on the card yet.
+    std::size_t prefetches_waiting() const;
 
     // 0 (the default): full size; 1: half; 2: a quarter ... (negative values count as 0).
     void set_texture_limit(int limit);
@@ -55,7 +66,11 @@ private:
         PixelFormat format = PixelFormat::rgba8;
         bool mipmaps = true;
     };
-    void upload(Entry& e, const Texture& texture);
+    void upload(Entry& e, const Texture& texture, std::vector<std::uint8_t>* decoded = nullptr);
+    unsigned int get(const std::shared_ptr<const Texture>& texture, std::vector<std::uint8_t>* decoded);
+    class Prefetcher;
+    std::unique_ptr<Prefetcher> prefetcher_;
+    std::set<std::pair<const Texture*, std::uint64_t>> prefetched_;  // asked for and not back yet
 
     std::unordered_map<const Texture*, Entry> entries_;
     unsigned int white_ = 0;
@@ -64,7 +79,13 @@ private:
     Texture shrunk_;  // scratch for uploads under a limit
     std::size_t released_ = 0;  // bytes of pixels let go since the heap was last trimmed
     bool keep_copies_ = false;  // "texture_copies" = "keep": pixels that could be decoded again stay
+    bool driver_mipmaps_ = false;  // the earlier way (MR_STARTUP=eager): glGenerateMipmap
 };
+
+// The next smaller copy of `texture`, a mipmap level: half its size each way (a side of one pixel
+// stays one), each pixel the mean of the 2 x 2 block it covers, as a driver's mipmaps are. An odd
+// side's last row or column is left out, as the driver's box filter does. Without pixels: the size only.
+Texture half_size(const Texture& texture);
 
 // `texture` at 1/2^limit of its size each way (at least 1 × 1), each pixel the mean of the block it
 // covers (colours weighted by alpha, so clear pixels do not darken their neighbours' edges).

@@ -339,6 +339,9 @@ TEST_F(WindowGame, ALevelAndItsEndPanelUploadNothingOnceTheMenuIsOpen) {
     open_window(false);
     ASSERT_TRUE(game);
     frames(3);
+    // what the menu's first frame did not draw follows in the next frames, a few pictures a frame
+    for (int i = 0; i < 120 && !game->scene_prepared(); ++i) frames(1);
+    ASSERT_TRUE(game->scene_prepared());
     const auto log = platform::Log::instance().history();
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const auto& r) { return r.message.find("of the scene menu prepared") != std::string::npos; }),

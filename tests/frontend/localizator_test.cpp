@@ -401,3 +401,37 @@ TEST_F(LocalizatorTest, EditorDebugIsStoredAsAnInteger) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a font needs for a device: the texts of the language it shows and of English, which stands
+// in for what that language lacks, from the main table and its extensions; not the others'.
+TEST(LocalizatorShownTexts, TheShownLanguageAndEnglishOnly) {
+    using platform::Language;
+    const std::string main = R"(<body><Languages><English tag="EN"/><Russian tag="RU"/><Japanese tag="JP"/>
+        <Chinese tag="CN"/></Languages><Text>
+        <Line text="victory"><EN>Victory!</EN><RU>Победа!</RU><JP>勝利!</JP><CN>胜利!</CN></Line>
+        <Line text="empty"><RU></RU></Line></Text></body>)";
+    const std::string extension =
+        R"(<body><Text><Line text="paused"><EN>Paused</EN><RU>Пауза</RU><JP>一時停止</JP></Line></Text></body>)";
+    struct Case {
+        Language device;
+        std::vector<std::string> shown, not_shown;
+    };
+    const Case cases[] = {
+        {Language::russian, {"Победа!", "Victory!", "Пауза", "Paused", "empty"}, {"勝利", "胜利", "一時停止"}},
+        {Language::japanese, {"勝利!", "一時停止", "Victory!"}, {"Победа", "胜利", "Пауза"}},
+        {Language::chinese_traditional, {"胜利!", "Victory!"}, {"勝利", "Победа"}},
+        {Language::afrikaans, {"Victory!", "Paused"}, {"Победа", "勝利", "胜利"}},  // not supported: English
+    };
+    for (const auto& c : cases) {
+        const std::string texts = Localizator::ShownTexts(main, {extension}, c.device);
+        for (const auto& s : c.shown) EXPECT_NE(texts.find(s), std::string::npos) << s;
+        for (const auto& s : c.not_shown) EXPECT_EQ(texts.find(s), std::string::npos) << s;
+    }
+    // a main table that cannot be read: every text, so no glyph is missed
+    const std::string broken = "<body><Text>";
+    EXPECT_NE(Localizator::ShownTexts(broken, {extension}, Language::russian).find("一時停止"), std::string::npos);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "platform/base/settings.h"
 #include "platform/imgui/text_layout.h"
 
 namespace {
@@ -32,32 +33,48 @@ protected:
     ImFontAtlas atlas;
 };
 
-TEST_F(FontSetTest, LatinAndCyrillicAreThereFromTheFirstBuildAndCjkComesOnDemand) {
+TEST_F(FontSetTest, LatinIsThereFromTheFirstBuildAndOtherScriptsComeOnDemand) {
     FontSet fonts(atlas);
     ASSERT_TRUE(fonts.has_cjk_file());
     EXPECT_TRUE(fonts.needs_rebuild());
     ASSERT_TRUE(fonts.rebuild_if_needed());
-    EXPECT_TRUE(fonts.covers("Victory! Победа — Café Straße"));
+    EXPECT_TRUE(fonts.covers("Victory! — Café Straße"));
+    EXPECT_FALSE(fonts.covers("Победа"));  // a language not shown yet
     EXPECT_FALSE(fonts.covers("胜利"));
     EXPECT_FALSE(fonts.has_cjk_merged());  // nothing asked for it yet
     EXPECT_FALSE(fonts.rebuild_if_needed());
 
-    fonts.request("Победа");  // already in the atlas: nothing to do
+    fonts.request("Café");  // already in the atlas: nothing to do
     EXPECT_FALSE(fonts.needs_rebuild());
+    fonts.request("Победа");
+    EXPECT_TRUE(fonts.rebuild_if_needed());
+    EXPECT_TRUE(fonts.covers("Победа"));
+    EXPECT_FALSE(fonts.has_cjk_merged());  // DejaVu has Cyrillic
     fonts.request("胜利 勝利 승리");
     EXPECT_TRUE(fonts.needs_rebuild());
     EXPECT_TRUE(fonts.rebuild_if_needed());
-    EXPECT_EQ(fonts.builds(), 2u);
-    EXPECT_EQ(fonts.extra_code_points(), 5u);  // 利 twice
+    EXPECT_EQ(fonts.builds(), 3u);
+    EXPECT_EQ(fonts.extra_code_points(), 11u);  // Победа's six letters, and 利 twice
     EXPECT_TRUE(fonts.covers("胜利 勝利 승리"));
     EXPECT_TRUE(fonts.has_cjk_merged());
-    EXPECT_TRUE(fonts.covers("Победа"));  // the base ranges survive a rebuild
+    EXPECT_TRUE(fonts.covers("Победа Café"));  // what was there survives a rebuild
     // the bold face has them too, merged the same way
     EXPECT_NE(fonts.large(platform::FontStyle::bold), fonts.large());
     EXPECT_NE(fonts.large(platform::FontStyle::bold)->FindGlyphNoFallback(0x52DD), nullptr);
     EXPECT_EQ(fonts.large(platform::FontStyle::bold_italic), fonts.large(platform::FontStyle::bold));
     EXPECT_FLOAT_EQ(fonts.small()->FontSize, FontSet::small_size);
     EXPECT_FLOAT_EQ(fonts.large()->FontSize, FontSet::large_size);
+}
+
+TEST_F(FontSetTest, TheEagerStartHasCyrillicAndLatinExtendedFromTheFirstBuild) {
+    platform::settings::set("startup", "eager");
+    FontSet fonts(atlas);
+    platform::settings::unset("startup");
+    ASSERT_TRUE(fonts.rebuild_if_needed());
+    EXPECT_TRUE(fonts.covers("Победа Łódź"));
+    fonts.request("Победа Łódź");
+    EXPECT_FALSE(fonts.needs_rebuild());
+    EXPECT_EQ(fonts.extra_code_points(), 0u);
 }
 
 TEST_F(FontSetTest, CodePointsNoFontHasDoNotRebuildForever) {
@@ -71,7 +88,7 @@ TEST_F(FontSetTest, CodePointsNoFontHasDoNotRebuildForever) {
     EXPECT_FALSE(fonts.covers("胜利"));
     fonts.request("胜利");
     EXPECT_FALSE(fonts.needs_rebuild());
-    EXPECT_TRUE(fonts.covers("Победа"));
+    EXPECT_TRUE(fonts.covers("Café"));
 }
 
 TEST_F(FontSetTest, MissingRegularFileFallsBackToImGuisOwnFont) {

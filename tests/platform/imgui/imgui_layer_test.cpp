@@ -190,12 +190,12 @@ TEST_F(ImGuiLayerTest, TextsInEveryScriptPutGlyphsInsideTheirRectangle) {
     for (int i = 0; i < 5; ++i)
         texts.push_back(
             &text(std::string("t") + std::to_string(i), 10, 200 - 40.f * i, 150, 36, words[i], 28));
+    frame();  // the Cyrillic and CJK glyphs are asked for here and in the atlas from the next frame on
     const auto builds = layer->fonts().builds();
-    frame();  // the CJK glyphs are asked for here and in the atlas from the next frame on
     EXPECT_TRUE(layer->fonts().needs_rebuild());
     frame();
     EXPECT_EQ(layer->fonts().builds(), builds + 1);
-    EXPECT_EQ(layer->fonts().extra_code_points(), 5u);  // 胜 利 勝 승 리
+    EXPECT_EQ(layer->fonts().extra_code_points(), 11u);  // Победа's six letters, 胜 利 勝 승 리
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(words[i]);
         EXPECT_TRUE(layer->fonts().covers(words[i]));
@@ -371,6 +371,42 @@ TEST_F(ImGuiLayerTest, GuiItemsTakeThePointerAndTheKeyboard) {
     EXPECT_FLOAT_EQ(window_rect.y, 50);
     EXPECT_TRUE(send(SDL_MOUSEMOTION, 140, 140));  // over the moved window
     EXPECT_FALSE(send(SDL_MOUSEMOTION, 265, 25));  // where it was
+}
+
+}  // namespace
+
+namespace {
+
+// A plain opaque image over the whole screen hides what lies under it; anything less does not.
+TEST_F(ImGuiLayerTest, OnlyAPlainOpaqueUprightImageOverTheWholeScreenCoversIt) {
+    struct Case {
+        const char* what;
+        float x, y, w, h, alpha, turn;
+        bool picture, covers;
+    };
+    const Case cases[] = {
+        {"the whole screen", 0, 0, W, H, 1, 0, false, true},
+        {"beyond it", -10, -10, W + 20, H + 20, 1, 0, false, true},
+        {"all but a strip", 0, 0, W - 2, H, 1, 0, false, false},
+        {"see-through", 0, 0, W, H, 0.95f, 0, false, false},
+        {"a picture, which may be clear in places", 0, 0, W, H, 1, 0, true, false},
+        {"turned", 0, 0, W, H, 1, 10, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& cover = image(c.what, c.x, c.y, c.w, c.h, {0.1f, 0.1f, 0.1f, c.alpha});
+        cover.transform().set_local_euler_angles({0, 0, c.turn});
+        if (c.picture) {
+            auto picture = std::make_shared<Picture>();
+            picture->rect = {0, 0, 4, 4};
+            cover.set_picture(picture);
+        }
+        frame();
+        EXPECT_EQ(layer->screen_covered(*engine), c.covers);
+        engine->destroy(cover.game_object());
+        frame();
+        EXPECT_FALSE(layer->screen_covered(*engine));
+    }
 }
 
 }  // namespace

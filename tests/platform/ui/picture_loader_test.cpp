@@ -76,6 +76,28 @@ TEST_F(PictureLoaderTest, DecodesRgbaRowsFromTheTopIntoAWholeTexturePicture) {
     EXPECT_TRUE(errors().empty());
 }
 
+// The window's way: the size at once, the pixels when the picture is first put on the card; never
+// handed out where decoded pixels were asked for.
+TEST_F(PictureLoaderTest, OnFirstUseGivesTheSizeNowAndThePixelsWhenTheyAreFirstNeeded) {
+    auto picture = load_picture(*resources_, "tile", PicturePixels::on_first_use);
+    ASSERT_TRUE(picture && picture->texture);
+    const Texture& t = *picture->texture;
+    EXPECT_EQ(picture->rect, (UiRect{0, 0, fixture_w, fixture_h}));
+    EXPECT_EQ(t.width, fixture_w);
+    EXPECT_EQ(t.height, fixture_h);
+    EXPECT_TRUE(t.pixels.empty());
+    ASSERT_TRUE(t.reload);
+    EXPECT_EQ(t.reload(), fixture_pixels());
+    const auto decoded = load_texture(*resources_, "tile", PicturePixels::decode);
+    ASSERT_TRUE(decoded);
+    EXPECT_NE(decoded, picture->texture);
+    EXPECT_TRUE(decoded->has_pixels());
+    set_picture_pixels(PicturePixels::on_first_use);
+    EXPECT_EQ(picture_pixels(), PicturePixels::on_first_use);
+    EXPECT_EQ(load_texture(*resources_, "tile"), picture->texture);
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(PictureLoaderTest, SizeOnlyReadsTheSizeAndNeverStandsInForDecodedPixels) {
     auto sized = load_picture(*resources_, "tile", PicturePixels::size_only);
     ASSERT_TRUE(sized && sized->texture);
@@ -138,6 +160,9 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         {"garbage", PicturePixels::size_only, file("garbage.png"), "not a readable PNG"},
         {"empty", PicturePixels::size_only, file("empty.png"), "not a readable PNG"},
         {"cut", PicturePixels::decode, file("cut.png"), "cannot be decoded"},
+        {"cut", PicturePixels::on_first_use, file("cut.png"), "cannot be decoded"},
+        {"garbage", PicturePixels::on_first_use, file("garbage.png"), "cannot be decoded"},
+        {"huge", PicturePixels::on_first_use, file("huge.png"), "10000 x 10000 pixels is larger than 8192 a side"},
         {"huge", PicturePixels::decode, file("huge.png"), "10000 x 10000 pixels is larger than 8192 a side"},
         {"no_pixels", PicturePixels::decode, file("no_pixels.png"), "a picture of no pixels (0 x 0)"},
         {"no_pixels", PicturePixels::size_only, file("no_pixels.png"), "a picture of no pixels"},

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "platform/base/settings.h"
 #include "support/virtual_display.h"
 
 namespace {
@@ -239,6 +240,68 @@ TEST_F(WindowTest, PixelsThatCanBeDecodedAgainGoOnceOnTheCard) {
     cache.get(t);
     cache.get(t);
     EXPECT_EQ(reloads, 3);
+}
+
+// The smaller copies go to the card as the driver would make them: every level of a texture, read
+// back, is what glGenerateMipmap (the eager start's way) gives for the same pixels.
+TEST_F(WindowTest, MipmapsMadeHereMatchTheDriversOwn) {
+    auto opened = Window::open();
+    ASSERT_TRUE(opened.window) << opened.error;
+    auto t = std::make_shared<platform::Texture>();
+    t->width = 16;
+    t->height = 8;
+    for (int i = 0; i < 16 * 8 * 4; ++i) t->pixels.push_back(static_cast<std::uint8_t>((i * 37 + i / 64 * 11) % 256));
+    auto levels_of = [&](unsigned name) {
+        std::vector<std::vector<std::uint8_t>> out;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int level = 0, w = 16, h = 8; level < 5; ++level, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+            out.emplace_back(static_cast<std::size_t>(w) * h * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.back().data());
+        }
+        return out;
+    };
+    platform::GlTextureCache ours;
+    const auto made_here = levels_of(ours.get(t));
+    platform::settings::set("startup", "eager");
+    platform::GlTextureCache drivers;
+    platform::settings::unset("startup");
+    const auto by_driver = levels_of(drivers.get(t));
+    for (std::size_t level = 0; level < made_here.size(); ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(made_here[level].size(), by_driver[level].size());
+        for (std::size_t i = 0; i < made_here[level].size(); ++i)
+            ASSERT_LE(std::abs(made_here[level][i] - by_driver[level][i]), 1) << "byte " << i;
+    }
+    EXPECT_NE(made_here[1], made_here[0]);  // the levels are smaller pictures, not the first one again
+}
+
+// Each level halves each side (an odd side's last row or column left out, a side of one stays one),
+// each pixel the mean of the 2 x 2 block it covers.
+TEST(HalfSize, MeansOfTwoByTwoBlocks) {
+    struct Case {
+        int w, h;
+        std::vector<int> pixels;  // one channel
+        int want_w, want_h;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {4, 2, {0, 40, 100, 101, 80, 120, 102, 103}, 2, 1, {60, 102}},
+        {3, 3, {10, 20, 99, 30, 40, 99, 99, 99, 99}, 1, 1, {25}},
+        {1, 4, {0, 10, 20, 30}, 1, 2, {5, 25}},
+        {1, 1, {77}, 1, 1, {77}},
+    };
+    for (const auto& c : cases) {
+        platform::Texture t;
+        t.format = platform::PixelFormat::alpha8;
+        t.width = c.w;
+        t.height = c.h;
+        t.pixels.assign(c.pixels.begin(), c.pixels.end());
+        const auto half = platform::half_size(t);
+        EXPECT_EQ(half.width, c.want_w);
+        EXPECT_EQ(half.height, c.want_h);
+        EXPECT_EQ(std::vector<int>(half.pixels.begin(), half.pixels.end()), c.want) << c.w << " x " << c.h;
+    }
 }
 
 // Each pixel is the mean of its block; colours count by their alpha, so a clear neighbour does
