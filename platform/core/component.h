@@ -3,6 +3,7 @@
 //   awake -> on_enable -> start (before the first frame it is live in) -> every frame:
 //   fixed_update (per physics step), update, late_update, on_gui -> on_disable -> on_destroy.
 // Hooks a component does not override cost nothing after the first frame.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/object_storage.h"
 #include "platform/core/routine.h"
 #include "platform/core/tracked.h"
 
@@ -28,6 +30,14 @@ public:
     Component(const Component& other);  // copies the component's settings, not its runtime state
     Component& operator=(const Component&) = delete;
     ~Component() override;
+
+    // Storage from the thread's storage group, if one is open (see object_storage.h).
+    static void* operator new(std::size_t size) { return ObjectStorage::allocate(size); }
+    static void operator delete(void* p) noexcept { ObjectStorage::release(p); }
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     GameObject& game_object() const { return *object_; }
     Transform& transform() const;
@@ -113,6 +123,7 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class RoutineScheduler;
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -120,7 +131,11 @@ private:
     bool started_ = false;
     bool destroy_pending_ = false;
     bool destroyed_ = false;
-    unsigned default_hooks_ = 0;
+    std::uint8_t default_hooks_ = 0;
+    // Its routines that are neither done nor stopping, and its scheduled calls in the engine's list:
+    // a component without any is destroyed without a look at the others'.
+    std::uint32_t live_routines_ = 0;
+    std::uint32_t live_invocations_ = 0;
     using MethodTable = std::map<std::string, std::function<void(Component&, const std::string&)>>;
     MethodTable& methods() {
         if (!methods_) methods_ = std::make_unique<MethodTable>();

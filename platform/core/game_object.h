@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/tracked.h"
 #include "platform/core/transform.h"
 
@@ -54,6 +55,14 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject() override;
+
+    // Storage from the thread's storage group, if one is open (see object_storage.h).
+    static void* operator new(std::size_t size) { return ObjectStorage::allocate(size); }
+    static void operator delete(void* p) noexcept { ObjectStorage::release(p); }
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }

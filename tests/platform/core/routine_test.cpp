@@ -126,7 +126,7 @@ TEST_F(RoutineTest, DisablingTheComponentKeepsRoutinesRunningButDestroyingStopsT
     EXPECT_EQ(engine.routines().active_count(), 0u);
 }
 
-Routine self_stopper(std::vector<std::string>& log, Host& h) {
+Routine self_stopper(std::vector<std::string>& log, Component& h) {
     log.push_back("before");
     h.stop_all_routines();
     log.push_back("same step goes on");
@@ -166,6 +166,69 @@ TEST_F(RoutineTest, WaitUntilChecksOnceAFrame) {
     EXPECT_TRUE(events.empty());
     engine.step();
     EXPECT_EQ(events.size(), 1u);
+}
+
+Routine forever(std::vector<std::string>& log, std::string tag) {
+    for (int i = 0;; ++i) {
+        log.push_back(tag + std::to_string(i));
+        co_await next_frame();
+    }
+}
+
+struct Counter : ComponentOf<Counter> {
+    int ticks = 0;
+    Counter() { register_method("Tick", &Counter::tick); }
+    void tick() { ++ticks; }
+};
+
+// A component counts its own live routines and scheduled calls so that destroying one without any
+// looks at nothing else: the count must follow every way a routine or a call ends.
+TEST_F(RoutineTest, DestroyingAComponentStopsItsOwnAfterEveryWayTheOthersEnded) {
+    auto& a = engine.create_object("a").add_component<Counter>();
+    auto& b = engine.create_object("b").add_component<Counter>();
+    std::vector<std::string> mine, theirs;
+    a.start_routine(self_stopper(mine, a));                      // stops all of a's so far: itself
+    a.start_routine(steps(mine, "done", 1));                     // finishes
+    a.stop_routine(a.start_routine(steps(mine, "stopped", 5)));  // stopped by its handle
+    a.start_routine(parent(mine, 1));                            // awaits a child that ends
+    a.start_routine(forever(mine, "a"));
+    a.start_routine(parent(mine, 1000));  // a parent and its child, live
+    a.invoke("Tick", 0);                  // fires once
+    a.invoke_repeating("Tick", 0, 0.02);
+    a.invoke("Tick", 100);
+    a.cancel_invoke("Tick");
+    a.invoke_repeating("Tick", 0, 0.02);
+    b.start_routine(forever(theirs, "b"));
+    b.invoke_repeating("Tick", 0, 0.02);
+    engine.run_frames(5);
+    EXPECT_TRUE(a.is_invoking("Tick"));
+    EXPECT_EQ(mine.back(), "a5");
+    const int a_ticks = a.ticks;
+    EXPECT_GT(a_ticks, 0);
+
+    engine.destroy(a.game_object());
+    engine.step();
+    const std::size_t mine_then = mine.size();
+    const int b_ticks = b.ticks;
+    engine.run_frames(5);
+    EXPECT_EQ(mine.size(), mine_then);  // neither the endless one nor the parent's child went on
+    EXPECT_EQ(theirs.back(), "b11");
+    EXPECT_GT(b.ticks, b_ticks);
+    EXPECT_EQ(engine.routines().active_count(), 1u);
+}
+
+struct LastWords : ComponentOf<LastWords> {
+    std::vector<std::string>* log = nullptr;
+    void on_destroy() override { start_routine(forever(*log, "after")); }
+};
+
+TEST_F(RoutineTest, ARoutineStartedAsItsOwnerGoesOutlivesIt) {
+    auto& w = engine.create_object("w").add_component<LastWords>();
+    w.log = &events;
+    engine.destroy(w.game_object());
+    engine.run_frames(3);  // the owner is freed at the end of the first
+    EXPECT_EQ(events, (std::vector<std::string>{"after0", "after1", "after2"}));
+    EXPECT_EQ(engine.routines().active_count(), 1u);
 }
 
 // --- scheduled calls by name
