@@ -38,18 +38,20 @@ std::string make_map(std::size_t tiles) {
 // `way` selects how the engine does a path's work: 0 as it did before, 1 as it does now.
 // - Filing boxes: 0 one physics grid for solid boxes and triggers, its cells freed as soon as they
 //   fall empty; 1 triggers in a grid of their own, so a tile's trigger pairs are looked for among
-//   the few triggers only, and cells kept for the boxes that come back to them.
+//   the few triggers only, and cells kept for the boxes that come back to them; the cell look-up
+//   starts neighbouring cells' probes side by side in its table.
 // - Storage: 0 every tile's objects and components each a heap block of their own; 1 a build's
 //   tiles laid side by side in storage blocks of their own, in the order they are made.
 // - Destroying a component: 0 looks through every running routine and scheduled call for its own;
 //   1 trusts the component's count of them (none for a tile).
-// Set before the scene is made: a world and its grids take the setting when made. The cell look-up
-// (an open-addressing table) and the components' smaller method table are the same in both.
+// Set before the scene is made: a world and its grids take the setting when made. The cell table
+// (open addressing) and the components' smaller method table are the same in both.
 struct engine_way {
     explicit engine_way(std::int64_t way) { set(way != 0); }
     ~engine_way() { set(true); }
     static void set(bool now) {
         platform::SpatialGrid::set_keep_empty_cells_by_default(now);
+        platform::SpatialGrid::set_block_homes_by_default(now);
         platform::PhysicsWorld::set_triggers_apart_by_default(now);
         platform::ObjectStorageGroup::set_grouping_by_default(now);
         platform::RoutineScheduler::set_owner_counts_used(now);

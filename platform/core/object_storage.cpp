@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -31,9 +33,48 @@ void* with_head(void* raw, void* block) {
     return static_cast<char*>(raw) + kHead;
 }
 
+// Empty blocks are kept for the next group, up to kKeptBlocks of them: a path built again takes
+// the blocks of the one it replaces, which a heap would otherwise hand back to the system and fault
+// in again page by page (zeroed by the kernel), a cost of its own per tile.
+constexpr std::size_t kKeptBlocks = 256;  // 16 MB: the storage of about 10,000 tiles
+std::mutex g_kept_mutex;
+std::vector<void*>& kept_blocks() {
+    static auto* kept = [] {  // never destroyed: objects may go after it
+        auto* v = new std::vector<void*>();
+        v->reserve(kKeptBlocks);  // so that keeping one never allocates
+        return v;
+    }();
+    return *kept;
+}
+
+void* take_block() {
+    {
+        std::lock_guard lock(g_kept_mutex);
+        auto& kept = kept_blocks();
+        if (!kept.empty()) {
+            void* b = kept.back();
+            kept.pop_back();
+            g_blocks.fetch_add(1, std::memory_order_relaxed);
+            return b;
+        }
+    }
+    void* raw = std::malloc(kBlockSize);
+    if (!raw) throw std::bad_alloc();
+    g_blocks.fetch_add(1, std::memory_order_relaxed);
+    return raw;
+}
+
 void free_block(void* block) {
-    std::free(block);
     g_blocks.fetch_sub(1, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(g_kept_mutex);
+        auto& kept = kept_blocks();
+        if (kept.size() < kKeptBlocks) {
+            kept.push_back(block);
+            return;
+        }
+    }
+    std::free(block);
 }
 
 // Takes `count` off the block's live count; frees the block when that leaves it empty.
@@ -77,9 +118,7 @@ void* ObjectStorage::allocate(std::size_t size) {
     }
     if (!g->block_ || std::size_t(g->end_ - g->next_) < need) {
         g->retire_block();
-        void* raw = std::malloc(kBlockSize);
-        if (!raw) throw std::bad_alloc();
-        g_blocks.fetch_add(1, std::memory_order_relaxed);
+        void* raw = take_block();
         g->block_ = new (raw) ObjectStorageGroup::Block{kFilling};
         g->next_ = static_cast<char*>(raw) + kBlockStart;
         g->end_ = static_cast<char*>(raw) + kBlockSize;

@@ -4,13 +4,16 @@
 // are laid one after the other in large blocks taken for that group alone: a level's ten thousand
 // tiles, made together and destroyed together, then sit in as many blocks as their bytes need, in
 // the order they were made, instead of scattered over a heap their predecessors left in pieces. A
-// walk over them (destroying, filing their bodies) reads memory in order, and a block goes back to
-// the heap when the last thing in it is freed, from whichever thread frees it.
+// walk over them (destroying, filing their bodies) reads memory in order. A block is empty when
+// the last thing in it is freed, from whichever thread frees it; empty blocks are kept for the next
+// group (up to 16 MB of them, beyond that they go back to the heap).
 //
 // Objects that outlive the rest of their group keep their block alive: groups suit things made and
 // ended together.
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace platform {
 
@@ -25,7 +28,7 @@ public:
     // heap as outside a group; for comparing the two.
     static void set_grouping_by_default(bool on) { grouping_by_default() = on; }
 
-    // Blocks of storage in use by groups (live or ended) right now; for tests and figures.
+    // Blocks of storage holding things right now (not the empty ones kept); for tests and figures.
     static std::size_t blocks_in_use();
 
     struct Block;
@@ -50,5 +53,23 @@ struct ObjectStorage {
     static void* allocate(std::size_t size);
     static void release(void* p) noexcept;
 };
+
+// The same storage for the lists and reference cells that belong to objects (an object's children
+// and components): a level's tiles then take no heap block of their own at all.
+template <class T>
+struct StorageAllocator {
+    static_assert(alignof(T) <= 16);
+    using value_type = T;
+    StorageAllocator() = default;
+    template <class U>
+    StorageAllocator(const StorageAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(ObjectStorage::allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { ObjectStorage::release(p); }
+    friend bool operator==(const StorageAllocator&, const StorageAllocator&) { return true; }
+};
+
+// The owning lists of the object tree: a parent's children, an object's components, a scene's roots.
+template <class T>
+using OwnedList = std::vector<std::unique_ptr<T>, StorageAllocator<std::unique_ptr<T>>>;
 
 }  // namespace platform

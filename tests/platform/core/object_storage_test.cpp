@@ -45,13 +45,17 @@ TEST_F(CoreTest, AGroupsObjectsShareBlocksThatGoWithTheirLastObject) {
     tiles[5]->add_component<Piece>();
     EXPECT_EQ(ObjectStorageGroup::blocks_in_use() - before, used);
 
-    // all but the first tile go: only the block holding it stays
+    // all but the first tile go, and the references to them (their cells were made in the group
+    // too): only the block holding the first stays
     for (std::size_t k = 1; k < tiles.size(); ++k) engine.destroy(*tiles[k]);
     engine.step();
+    EXPECT_GT(ObjectStorageGroup::blocks_in_use() - before, 1u);
+    tiles.resize(1);
     EXPECT_EQ(ObjectStorageGroup::blocks_in_use() - before, 1u);
     EXPECT_EQ(tiles[0]->transform().child(0).game_object().get_component<Piece>()->value, 0);
     engine.destroy(*tiles[0]);
     engine.step();
+    tiles.clear();
     EXPECT_EQ(ObjectStorageGroup::blocks_in_use(), before);
 }
 
