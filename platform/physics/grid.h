@@ -105,8 +105,8 @@ private:
         return true;
     }
 
-    // Cells left empty stay until they are the majority (and at least this many), so boxes leaving and
-    // coming back do not free and make the same cells again.
+    // Cells left empty stay until they are the majority (and at least this many) and a new cell is
+    // needed, so boxes leaving and coming back do not free and make the same cells again.
     static constexpr size_t kKeptEmptyCells = 1024;
 
     // The occupied cells side by side, found through an open-addressing table of (key, index): a
