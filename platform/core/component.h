@@ -24,20 +24,12 @@ class Gui;
 class Transform;
 class ObjectRemap;
 
-class Component : public Tracked {
+class Component : public Tracked, public GroupStored {
 public:
     Component() = default;
     Component(const Component& other);  // copies the component's settings, not its runtime state
     Component& operator=(const Component&) = delete;
     ~Component() override;
-
-    // Storage from the thread's storage group, if one is open (see object_storage.h).
-    static void* operator new(std::size_t size) { return ObjectStorage::allocate(size); }
-    static void operator delete(void* p) noexcept { ObjectStorage::release(p); }
-    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void*, void*) noexcept {}
 
     GameObject& game_object() const { return *object_; }
     Transform& transform() const;

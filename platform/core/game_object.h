@@ -49,20 +49,12 @@ T* component_cast(Component* c) {
 }
 }  // namespace detail
 
-class GameObject : public Tracked {
+class GameObject : public Tracked, public GroupStored {
 public:
     GameObject(Engine& engine, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject() override;
-
-    // Storage from the thread's storage group, if one is open (see object_storage.h).
-    static void* operator new(std::size_t size) { return ObjectStorage::allocate(size); }
-    static void operator delete(void* p) noexcept { ObjectStorage::release(p); }
-    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void*, void*) noexcept {}
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }

@@ -54,6 +54,18 @@ struct ObjectStorage {
     static void release(void* p) noexcept;
 };
 
+// The allocation of the engine's objects and components: from the thread's storage group, if one
+// is open, else the heap.
+class GroupStored {
+public:
+    static void* operator new(std::size_t size) { return ObjectStorage::allocate(size); }
+    static void operator delete(void* p) noexcept { ObjectStorage::release(p); }
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::align_val_t a) noexcept { ::operator delete(p, a); }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
+};
+
 // The same storage for the lists and reference cells that belong to objects (an object's children
 // and components): a level's tiles then take no heap block of their own at all.
 template <class T>
