@@ -176,45 +176,86 @@ Routine forever(std::vector<std::string>& log, std::string tag) {
 }
 
 struct Counter : ComponentOf<Counter> {
-    int ticks = 0;
+    int* ticks = nullptr;
     Counter() { register_method("Tick", &Counter::tick); }
-    void tick() { ++ticks; }
+    void tick() { ++*ticks; }
 };
 
 // A component counts its own live routines and scheduled calls so that destroying one without any
-// looks at nothing else: the count must follow every way a routine or a call ends.
+// looks at nothing else: the count must follow every way a routine or a call ends. After each way,
+// the component runs one endless routine and one repeating call: the call is still scheduled after
+// it was made, and destroying the component stops the routine (a count one too low would read as
+// none), while another component's go on.
 TEST_F(RoutineTest, DestroyingAComponentStopsItsOwnAfterEveryWayTheOthersEnded) {
-    auto& a = engine.create_object("a").add_component<Counter>();
-    auto& b = engine.create_object("b").add_component<Counter>();
-    std::vector<std::string> mine, theirs;
-    a.start_routine(self_stopper(mine, a));                      // stops all of a's so far: itself
-    a.start_routine(steps(mine, "done", 1));                     // finishes
-    a.stop_routine(a.start_routine(steps(mine, "stopped", 5)));  // stopped by its handle
-    a.start_routine(parent(mine, 1));                            // awaits a child that ends
-    a.start_routine(forever(mine, "a"));
-    a.start_routine(parent(mine, 1000));  // a parent and its child, live
-    a.invoke("Tick", 0);                  // fires once
-    a.invoke_repeating("Tick", 0, 0.02);
-    a.invoke("Tick", 100);
-    a.cancel_invoke("Tick");
-    a.invoke_repeating("Tick", 0, 0.02);
-    b.start_routine(forever(theirs, "b"));
-    b.invoke_repeating("Tick", 0, 0.02);
-    engine.run_frames(5);
-    EXPECT_TRUE(a.is_invoking("Tick"));
-    EXPECT_EQ(mine.back(), "a5");
-    const int a_ticks = a.ticks;
-    EXPECT_GT(a_ticks, 0);
+    using Way = void (*)(Counter&, std::vector<std::string>&, Engine&);
+    const std::pair<const char*, Way> ways[] = {
+        {"finished",
+         [](Counter& a, auto& log, Engine& e) { a.start_routine(steps(log, "x", 1)), e.run_frames(2); }},
+        {"stopped by its handle",
+         [](Counter& a, auto& log, Engine&) { a.stop_routine(a.start_routine(steps(log, "x", 5))); }},
+        {"stopped itself",
+         [](Counter& a, auto& log, Engine& e) { a.start_routine(self_stopper(log, a)), e.step(); }},
+        {"stopped with the others",
+         [](Counter& a, auto& log, Engine&) {
+             a.start_routine(steps(log, "x", 5));
+             a.start_routine(parent(log, 5));
+             a.stop_all_routines();
+         }},
+        {"awaited child ended",
+         [](Counter& a, auto& log, Engine& e) { a.start_routine(parent(log, 1)), e.run_frames(2); }},
+        {"parent stopped with its child",
+         [](Counter& a, auto& log, Engine&) { a.stop_routine(a.start_routine(parent(log, 100))); }},
+        {"object switched off and on",
+         [](Counter& a, auto& log, Engine&) {
+             a.start_routine(steps(log, "x", 5));
+             a.game_object().set_active(false);
+             a.game_object().set_active(true);
+         }},
+        {"call made", [](Counter& a, auto&, Engine& e) { a.invoke("Tick", 0), e.run_frames(2); }},
+        {"repeating call cancelled by name",
+         [](Counter& a, auto&, Engine& e) {
+             a.invoke_repeating("Tick", 0, 0.02);
+             e.run_frames(3);
+             a.cancel_invoke("Tick");
+         }},
+        {"calls cancelled",
+         [](Counter& a, auto&, Engine&) {
+             a.invoke("Tick", 5);
+             a.invoke_repeating("Tick", 1, 1);
+             a.cancel_invoke();
+         }},
+    };
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        int a_ticks = 0, b_ticks = 0;
+        auto& a = engine.create_object("a").add_component<Counter>();
+        auto& b = engine.create_object("b").add_component<Counter>();
+        a.ticks = &a_ticks;
+        b.ticks = &b_ticks;
+        std::vector<std::string> mine, theirs;
+        way(a, mine, engine);
+        a_ticks = 0;
+        a.start_routine(forever(mine, "a"));
+        a.invoke_repeating("Tick", 0, 1);  // made once in the frames below, then due again
+        b.start_routine(forever(theirs, "b"));
+        b.invoke_repeating("Tick", 0, 0.02);
+        engine.run_frames(3);
+        EXPECT_EQ(mine.back(), "a3");
+        EXPECT_EQ(a_ticks, 1);
+        EXPECT_TRUE(a.is_invoking("Tick"));
 
-    engine.destroy(a.game_object());
-    engine.step();
-    const std::size_t mine_then = mine.size();
-    const int b_ticks = b.ticks;
-    engine.run_frames(5);
-    EXPECT_EQ(mine.size(), mine_then);  // neither the endless one nor the parent's child went on
-    EXPECT_EQ(theirs.back(), "b11");
-    EXPECT_GT(b.ticks, b_ticks);
-    EXPECT_EQ(engine.routines().active_count(), 1u);
+        engine.destroy(a.game_object());
+        engine.step();
+        const std::size_t mine_then = mine.size();
+        const int b_then = b_ticks;
+        engine.run_frames(3);
+        EXPECT_EQ(mine.size(), mine_then);
+        EXPECT_EQ(theirs.back(), "b7");
+        EXPECT_GT(b_ticks, b_then);
+        engine.destroy(b.game_object());
+        engine.step();
+        EXPECT_EQ(engine.routines().active_count(), 0u);
+    }
 }
 
 struct LastWords : ComponentOf<LastWords> {
