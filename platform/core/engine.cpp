@@ -421,6 +421,11 @@ void Engine::destroy_component_now(Component& c) {
         }
 }
 
+namespace {
+constexpr std::size_t kDestroyAhead = 3;
+constexpr std::size_t kDestroyAheadBytes = 1024;
+}  // namespace
+
 void Engine::flush_destroy() {
     for (int round = 0; round < 16 && (!destroy_objects_.empty() || !destroy_components_.empty()); ++round) {
         auto objects = std::move(destroy_objects_);
@@ -429,8 +434,15 @@ void Engine::flush_destroy() {
         destroy_components_.clear();
         for (auto& r : comps)
             if (auto* c = r.get(); c && !c->destroyed_) destroy_component_now(*c);
-        for (auto& r : objects)
-            if (auto* o = r.get()) destroy_now(*o, true);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            // a copied tree's storage usually follows its root (a storage group lays it so): ask for
+            // the trees a few places ahead while this one goes
+            if (i + kDestroyAhead < objects.size())
+                if (const GameObject* ahead = objects[i + kDestroyAhead].get())
+                    for (std::size_t b = 0; b < kDestroyAheadBytes; b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + b);
+            if (auto* o = objects[i].get()) destroy_now(*o, true);
+        }
         detach_batched();
     }
     if (graveyard_.empty()) {
