@@ -3,6 +3,7 @@
 #include "game/state_ground.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/object_storage.h"
 #include "platform/resources/resources.h"
 
 using platform::GameObject;
@@ -17,6 +18,9 @@ track_build build_track(const track_scene& scene, const track_layout& layout, st
     out._groundEffects.resize(n);
     out._planemas.reserve(layout.note_tiles.size());
     std::uniform_real_distribution<float> angle(-180.0f, 180.0f);
+    // the tiles and markers are made together and destroyed together: laid side by side in blocks
+    // of their own, a walk over them later reads memory in order
+    const platform::ObjectStorageGroup storage;
 
     for (std::size_t k = 0; k < n; ++k) {
         const track_tile& t = layout.tiles[k];

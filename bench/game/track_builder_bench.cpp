@@ -15,6 +15,8 @@
 #include "game/track_builder.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/object_storage.h"
+#include "platform/core/routine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/grid.h"
 #include "platform/physics/physics_system.h"
@@ -33,20 +35,44 @@ std::string make_map(std::size_t tiles) {
     return map;
 }
 
-// `way` selects how the engine files the boxes of a path: 0 as it did before (one physics grid for
-// solid boxes and triggers, its cells freed as soon as they fall empty), 1 as it does now (triggers
-// in a grid of their own, so a tile's trigger pairs are looked for among the few triggers only;
-// cells kept for the boxes that come back to them). Set before the scene is made: a world and its
-// grids take the setting when made. The cell look-up (an open-addressing table) and the components'
-// smaller method table are the same in both.
+// `way` selects how the engine does a path's work: 0 as it did before, 1 as it does now.
+// - Filing boxes: 0 one physics grid for solid boxes and triggers, its cells freed as soon as they
+//   fall empty; 1 triggers in a grid of their own, so a tile's trigger pairs are looked for among
+//   the few triggers only, and cells kept for the boxes that come back to them; the cell look-up
+//   starts neighbouring cells' probes side by side in its table.
+// - Storage: 0 every tile's objects and components each a heap block of their own; 1 a build's
+//   tiles laid side by side in storage blocks of their own, in the order they are made.
+// - Destroying a component: 0 looks through every running routine and scheduled call for its own;
+//   1 trusts the component's count of them (none for a tile).
+// Set before the scene is made: a world and its grids take the setting when made. The cell table
+// (open addressing) and the components' smaller method table are the same in both.
 struct engine_way {
-    explicit engine_way(std::int64_t way) {
-        platform::SpatialGrid::set_keep_empty_cells_by_default(way != 0);
-        platform::PhysicsWorld::set_triggers_apart_by_default(way != 0);
+    explicit engine_way(std::int64_t way) { set(way != 0); }
+    ~engine_way() { set(true); }
+    static void set(bool now) {
+        platform::SpatialGrid::set_keep_empty_cells_by_default(now);
+        platform::SpatialGrid::set_block_homes_by_default(now);
+        platform::PhysicsWorld::set_triggers_apart_by_default(now);
+        platform::ObjectStorageGroup::set_grouping_by_default(now);
+        platform::RoutineScheduler::set_owner_counts_used(now);
     }
-    ~engine_way() {
-        platform::SpatialGrid::set_keep_empty_cells_by_default(true);
-        platform::PhysicsWorld::set_triggers_apart_by_default(true);
+};
+
+// What keeps running beside the path in a level: the controllers' and the plug-ins' waiting routines
+// and repeating scheduled calls (a level has a few dozen). Destroying a tile must not look at them.
+class busy_scene : public platform::ComponentOf<busy_scene> {
+public:
+    int ticks = 0;
+    void awake() override {
+        register_method("Tick", &busy_scene::tick);
+        for (int i = 0; i < 32; ++i) start_routine(wait_long());
+        for (int i = 0; i < 8; ++i) invoke_repeating("Tick", 1000, 1000);
+    }
+    void tick() { ++ticks; }
+
+private:
+    static platform::Routine wait_long() {
+        for (;;) co_await platform::wait_seconds(1000);
     }
 };
 
@@ -56,8 +82,9 @@ struct scene_content {
     platform::GameObject& parent = engine.create_object("tiles");
     platform::GameObject& marker = engine.create_object("checkPoint");
 
-    explicit scene_content(bool full) {
+    explicit scene_content(bool full, bool busy = false) {
         platform::Log::instance().set_echo_to_stderr(false);
+        if (busy) engine.create_object("level").add_component<busy_scene>();
         auto& piece = engine.create_object("piece", &plane);
         if (full) {
             piece.add_component<platform::MeshRenderer>().set_mesh(platform::Mesh::cube());
@@ -114,13 +141,13 @@ struct rebuilt_path {
     std::string map;
     std::vector<std::int32_t> notes;
     engine_way way;
-    scene_content s{true};
+    scene_content s;
     track_scene refs{&s.plane, &s.parent, &s.marker};
     std::mt19937 rng{1};
     marker_setup setup = [](platform::GameObject&, bool) {};
 
-    rebuilt_path(std::size_t tiles, std::int64_t way_)
-        : map(make_map(tiles)), notes(every_fourth_tile(tiles)), way(way_) {}
+    rebuilt_path(std::size_t tiles, std::int64_t way_, bool busy)
+        : map(make_map(tiles)), notes(every_fourth_tile(tiles)), way(way_), s(true, busy) {}
     void destroy() { destroy_track(s.parent); }
     void build() {
         const track_layout layout = layout_track(map, s.plane.transform().local_position(), 96, notes);
@@ -134,11 +161,12 @@ struct rebuilt_path {
 // pieces and files their bodies and boxes in the physics world. Timed from the destroy to the end of
 // that next frame. `per_tile_ratio_to_100` is the long path's time per tile over the short one's: the
 // engine's share of a preparation should grow with the number of tiles, not with its square.
-double g_rebuild_ns_per_tile_100[2] = {0, 0};  // by way
+// `routines` 1: the scene also runs a level's routines and scheduled calls (busy_scene).
+double g_rebuild_ns_per_tile_100[2][2] = {};  // by way, routines
 
 void BM_RebuildTrack(benchmark::State& state) {
     const auto tiles = static_cast<std::size_t>(state.range(0));
-    rebuilt_path p(tiles, state.range(1));
+    rebuilt_path p(tiles, state.range(1), state.range(2) != 0);
     const auto rebuild = [&] {
         p.destroy();
         p.build();
@@ -151,7 +179,7 @@ void BM_RebuildTrack(benchmark::State& state) {
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
         double(state.iterations()) / double(tiles);
-    double& short_one = g_rebuild_ns_per_tile_100[state.range(1) != 0];
+    double& short_one = g_rebuild_ns_per_tile_100[state.range(1) != 0][state.range(2) != 0];
     if (tiles == 100) short_one = ns;
     if (tiles != 100 && short_one > 0) state.counters["per_tile_ratio_to_100"] = ns / short_one;
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -212,8 +240,8 @@ BENCHMARK(BM_BuildTrack)
     ->ArgsProduct({{1000, 10000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildTrack)
-    ->ArgNames({"tiles", "way"})
-    ->ArgsProduct({{100, 10000}, {0, 1}})
+    ->ArgNames({"tiles", "way", "routines"})
+    ->ArgsProduct({{100, 10000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameWithTrack)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -221,7 +249,7 @@ BENCHMARK(BM_FrameWithTrack)->ArgName("tiles")->Arg(100)->Arg(10000)->Unit(bench
 // new ones, the frame that frees the old tiles, the next frame that starts the new ones), each as
 // microseconds per preparation, to show which phase grows faster than the number of tiles.
 void BM_RebuildPhases(benchmark::State& state) {
-    rebuilt_path p(static_cast<std::size_t>(state.range(0)), state.range(1));
+    rebuilt_path p(static_cast<std::size_t>(state.range(0)), state.range(1), state.range(2) != 0);
     using clock = std::chrono::steady_clock;
     std::chrono::duration<double, std::micro> destroy{}, build{}, first_step{}, second_step{};
     const auto rebuild = [&] {
@@ -249,7 +277,7 @@ void BM_RebuildPhases(benchmark::State& state) {
     state.counters["step2_us"] = second_step.count() / n;
 }
 BENCHMARK(BM_RebuildPhases)
-    ->ArgNames({"tiles", "way"})
-    ->ArgsProduct({{100, 10000}, {0, 1}})
+    ->ArgNames({"tiles", "way", "routines"})
+    ->ArgsProduct({{100, 10000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -11,7 +11,9 @@ Component::Component(const Component& other)
       enabled_(other.enabled_),
       methods_(other.methods_ ? std::make_unique<MethodTable>(*other.methods_) : nullptr) {}
 
-Component::~Component() = default;
+Component::~Component() {
+    if (live_routines_ > 0 && object_) engine().routines().forget_owner(this);
+}
 
 Transform& Component::transform() const { return object_->transform(); }
 

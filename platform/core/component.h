@@ -3,6 +3,7 @@
 //   awake -> on_enable -> start (before the first frame it is live in) -> every frame:
 //   fixed_update (per physics step), update, late_update, on_gui -> on_disable -> on_destroy.
 // Hooks a component does not override cost nothing after the first frame.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/object_storage.h"
 #include "platform/core/routine.h"
 #include "platform/core/tracked.h"
 
@@ -22,7 +24,7 @@ class Gui;
 class Transform;
 class ObjectRemap;
 
-class Component : public Tracked {
+class Component : public Tracked, public GroupStored {
 public:
     Component() = default;
     Component(const Component& other);  // copies the component's settings, not its runtime state
@@ -113,6 +115,7 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class RoutineScheduler;
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -120,7 +123,11 @@ private:
     bool started_ = false;
     bool destroy_pending_ = false;
     bool destroyed_ = false;
-    unsigned default_hooks_ = 0;
+    std::uint8_t default_hooks_ = 0;
+    // Its routines that are neither done nor stopping, and its scheduled calls in the engine's list:
+    // a component without any is destroyed without a look at the others'.
+    std::uint32_t live_routines_ = 0;
+    std::uint32_t live_invocations_ = 0;
     using MethodTable = std::map<std::string, std::function<void(Component&, const std::string&)>>;
     MethodTable& methods() {
         if (!methods_) methods_ = std::make_unique<MethodTable>();

@@ -421,6 +421,11 @@ void Engine::destroy_component_now(Component& c) {
         }
 }
 
+namespace {
+constexpr std::size_t kDestroyAhead = 3;
+constexpr std::size_t kDestroyAheadBytes = 1024;
+}  // namespace
+
 void Engine::flush_destroy() {
     for (int round = 0; round < 16 && (!destroy_objects_.empty() || !destroy_components_.empty()); ++round) {
         auto objects = std::move(destroy_objects_);
@@ -429,8 +434,15 @@ void Engine::flush_destroy() {
         destroy_components_.clear();
         for (auto& r : comps)
             if (auto* c = r.get(); c && !c->destroyed_) destroy_component_now(*c);
-        for (auto& r : objects)
-            if (auto* o = r.get()) destroy_now(*o, true);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            // a copied tree's storage usually follows its root (a storage group lays it so): ask for
+            // the trees a few places ahead while this one goes
+            if (i + kDestroyAhead < objects.size())
+                if (const GameObject* ahead = objects[i + kDestroyAhead].get())
+                    for (std::size_t b = 0; b < kDestroyAheadBytes; b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + b);
+            if (auto* o = objects[i].get()) destroy_now(*o, true);
+        }
         detach_batched();
     }
     if (graveyard_.empty()) {
@@ -485,15 +497,21 @@ void Engine::run_hook(std::vector<Component*>& list, Component::Hook hook, F&& c
 void Engine::add_invocation(Component& c, const std::string& method, double delay, double rate) {
     invocations_.push_back({Ref<Component>(c), method, time_.time + std::max(0.0, delay), std::max(0.0, rate),
                             next_invocation_++});
+    ++c.live_invocations_;
 }
 
-void Engine::cancel_invocations(const Component& c, const std::string* method) {
+void Engine::cancel_invocations(Component& c, const std::string* method) {
+    // a level's tiles schedule nothing: no look at the list
+    if (c.live_invocations_ == 0 && RoutineScheduler::owner_counts_used()) return;
     std::erase_if(invocations_, [&](const Invocation& i) {
-        return i.target.get() == &c && (!method || i.method == *method);
+        if (i.target.get() != &c || (method && i.method != *method)) return false;
+        --c.live_invocations_;
+        return true;
     });
 }
 
 bool Engine::has_invocation(const Component& c, const std::string* method) const {
+    if (c.live_invocations_ == 0 && RoutineScheduler::owner_counts_used()) return false;
     return std::any_of(invocations_.begin(), invocations_.end(), [&](const Invocation& i) {
         return i.target.get() == &c && (!method || i.method == *method);
     });
@@ -503,9 +521,11 @@ void Engine::run_invocations() {
     // earliest first; calls made now that are due now wait for the next frame
     std::vector<Invocation> due;
     std::erase_if(invocations_, [&](const Invocation& i) {
-        if (!i.target) return true;
+        Component* c = i.target.get();
+        if (!c) return true;
         if (i.due > time_.time + time_epsilon) return false;
         due.push_back(i);
+        --c->live_invocations_;
         return true;
     });
     std::sort(due.begin(), due.end(),
@@ -513,7 +533,10 @@ void Engine::run_invocations() {
     for (auto& i : due) {
         Component* c = i.target.get();
         if (!c || c->destroyed_) continue;
-        if (i.rate > 0) invocations_.push_back({i.target, i.method, i.due + i.rate, i.rate, i.order});
+        if (i.rate > 0) {
+            invocations_.push_back({i.target, i.method, i.due + i.rate, i.rate, i.order});
+            ++c->live_invocations_;
+        }
         if (!c->call_method(i.method))
             Log::instance().error("Trying to Invoke method: " + c->name() + "." + i.method +
                                   " couldn't be called.");

@@ -265,7 +265,7 @@ private:
     void deliver_messages();
     void run_async();
     void add_invocation(Component& c, const std::string& method, double delay, double rate);
-    void cancel_invocations(const Component& c, const std::string* method);
+    void cancel_invocations(Component& c, const std::string* method);
     bool has_invocation(const Component& c, const std::string* method) const;
     GameObject* find_in(GameObject& o, std::string_view name) const;
     void adopt_root(std::unique_ptr<GameObject> o, Scene& s);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/tracked.h"
 #include "platform/core/transform.h"
 
@@ -48,7 +49,7 @@ T* component_cast(Component* c) {
 }
 }  // namespace detail
 
-class GameObject : public Tracked {
+class GameObject : public Tracked, public GroupStored {
 public:
     GameObject(Engine& engine, std::string name);
     GameObject(const GameObject&) = delete;
@@ -69,7 +70,7 @@ public:
     void set_active(bool active);
 
     GameObject* parent() const { return parent_; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    const OwnedList<GameObject>& children() const { return children_; }
 
     template <class T, class... Args>
     T& add_component(Args&&... args) {
@@ -122,7 +123,7 @@ public:
             if (auto* t = o->get_component<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const OwnedList<Component>& components() const { return components_; }
 
     // Calls the named method on every component that has it; false when none has.
     bool send_message(const std::string& method, const std::string& argument = {});
@@ -153,8 +154,8 @@ private:
     bool transform_listeners_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // the scene of the root; set on roots only
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    OwnedList<GameObject> children_;
+    OwnedList<Component> components_;
 };
 
 }  // namespace platform

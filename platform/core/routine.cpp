@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/core/component.h"
 #include "platform/core/time.h"
 
 namespace platform {
@@ -82,6 +83,10 @@ std::shared_ptr<RoutineState> RoutineScheduler::launch(Component* owner, Routine
     s->scheduler = this;
     s->order = next_order_++;
     h.promise().state = s.get();
+    if (owner) {
+        ++owner->live_routines_;
+        s->counted = true;
+    }
     active_.push_back(s);
     s->self = s;
     if (parent) {
@@ -105,9 +110,16 @@ void RoutineScheduler::resume(const std::shared_ptr<RoutineState>& s) {
     if (s->handle.done() || s->stop_requested) finish(s);
 }
 
+void RoutineScheduler::uncount(RoutineState& s) {
+    if (!s.counted) return;
+    s.counted = false;
+    --s.owner->live_routines_;
+}
+
 void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& s) {
     if (s->done) return;
     s->done = true;
+    uncount(*s);
     for (auto& c : s->children)
         if (auto child = c.lock()) request_stop(child);
     if (s->handle) {
@@ -126,6 +138,7 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& s) {
 void RoutineScheduler::request_stop(const std::shared_ptr<RoutineState>& s) {
     if (s->done) return;
     s->stop_requested = true;
+    uncount(*s);
     if (!s->running) finish(s);  // a running routine ends at its next suspension
 }
 
@@ -134,11 +147,20 @@ void RoutineScheduler::stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::stop_all(const Component* owner) {
+    if (owner && owner->live_routines_ == 0 && owner_counts_used()) return;
     // copy: stopping may finish routines whose waiters then start new ones
     std::vector<std::shared_ptr<RoutineState>> mine;
     for (auto& s : active_)
         if (s->owner == owner && !s->done) mine.push_back(s);
     for (auto& s : mine) request_stop(s);
+}
+
+void RoutineScheduler::forget_owner(const Component* owner) {
+    for (auto& s : active_)
+        if (s->owner == owner) {
+            uncount(*s);
+            s->owner = nullptr;
+        }
 }
 
 bool RoutineScheduler::ready(const RoutineState& s) const {

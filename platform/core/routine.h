@@ -89,6 +89,7 @@ struct RoutineState {
     bool running = false;
     bool stop_requested = false;
     bool done = false;
+    bool counted = false;  // counted among its owner's live routines (neither done nor stopping)
 };
 
 // Waits. Each takes effect no earlier than the next frame.
@@ -150,7 +151,20 @@ public:
 
     RoutineHandle start(Component* owner, Routine routine);
     void stop(const RoutineHandle& handle);
+    // Stops the owner's live routines; costs nothing for an owner without any (each component keeps
+    // the count of its own), so destroying a level's thousands of tiles does not look at the rest.
     void stop_all(const Component* owner);
+    // The owner goes while routines of its are still running (one started in its on_destroy): they
+    // go on, owned by nothing.
+    void forget_owner(const Component* owner);
+    // Whether stopping an owner's routines (and cancelling its scheduled calls) trusts the owner's
+    // count (the default) or looks through every routine (every call) as it did before; for
+    // comparing the two. The counts are kept either way.
+    static void set_owner_counts_used(bool on) { owner_counts_used() = on; }
+    static bool& owner_counts_used() {
+        static bool on = true;
+        return on;
+    }
     // Resumes every routine whose wait is over, in the order they were started.
     void run_frame();
     std::size_t active_count() const;
@@ -164,6 +178,7 @@ private:
     void finish(const std::shared_ptr<RoutineState>& s);
     void request_stop(const std::shared_ptr<RoutineState>& s);
     bool ready(const RoutineState& s) const;
+    static void uncount(RoutineState& s);
 
     const Time& time_;
     std::vector<std::shared_ptr<RoutineState>> active_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/object_storage.h"
 #include "platform/core/tracked.h"
 
 namespace platform {
@@ -25,7 +26,7 @@ private:
     friend class Transform;
     std::string name_;
     int build_index_;
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    OwnedList<GameObject> roots_;
 };
 
 // A job the engine advances once a frame, such as an asynchronous scene load or an asset release.

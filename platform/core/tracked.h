@@ -4,6 +4,8 @@
 // the way game code expects a destroyed object to compare equal to "none".
 #include <memory>
 
+#include "platform/core/object_storage.h"
+
 namespace platform {
 
 class Tracked {
@@ -17,9 +19,10 @@ public:
     }
 
     // Made on the first reference: most objects of a big copied tree are never referenced, and
-    // a cell is one allocation each.
+    // a cell is one allocation each (in the object's storage group, if one is open).
     const std::shared_ptr<Tracked*>& tracking_cell() const {
-        if (!cell_) cell_ = std::make_shared<Tracked*>(const_cast<Tracked*>(this));
+        if (!cell_)
+            cell_ = std::allocate_shared<Tracked*>(StorageAllocator<Tracked*>{}, const_cast<Tracked*>(this));
         return cell_;
     }
 

@@ -72,9 +72,10 @@ void SpatialGrid::remove_cells(uint32_t id, Entry& e) {
                     continue;
                 }
                 // kept for the box that comes back to it (a path rebuilt where it was); dropped
-                // all at once when the empty ones outnumber the rest
+                // all at once when the empty ones outnumber the rest and a box needs a cell that is
+                // not there (the path went elsewhere): a whole path taken out before its successor
+                // is filed finds its cells again
                 ++empty_cells_;
-                if (empty_cells_ > kKeptEmptyCells && empty_cells_ * 2 > cells_.size()) drop_empty_cells();
             }
 }
 
@@ -96,6 +97,7 @@ void SpatialGrid::rebuild_table(size_t slots) {
 
 SpatialGrid::Cell& SpatialGrid::cell_at(uint64_t k) {
     if (const Cell* c = find_cell(k)) return const_cast<Cell&>(*c);
+    if (empty_cells_ > kKeptEmptyCells && empty_cells_ * 2 > cells_.size()) drop_empty_cells();
     if ((cells_.size() + 1) * 2 > table_.size()) rebuild_table(std::max<size_t>(64, table_.size() * 2));
     const size_t mask = table_.size() - 1;
     size_t i = home(k);

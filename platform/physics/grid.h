@@ -41,6 +41,9 @@ public:
     // Whether grids made from now on keep cells that fall empty (the default) or free each one at
     // once, as grids did before; for comparing the two.
     static void set_keep_empty_cells_by_default(bool keep) { keeps_empty_cells_by_default() = keep; }
+    // Whether grids made from now on start the probes of neighbouring cells side by side (the
+    // default) or each at a hash of its own, as grids did before; for comparing the two.
+    static void set_block_homes_by_default(bool on) { block_homes_by_default() = on; }
 
     // Calls fn(id) once for each id whose cells touch `box`: a superset of the boxes overlapping it,
     // which the caller filters exactly.
@@ -76,6 +79,10 @@ private:
         static bool keep = true;
         return keep;
     }
+    static bool& block_homes_by_default() {
+        static bool on = true;
+        return on;
+    }
     int32_t cell_coord(float v) const;
     Range range_of(const Aabb& box) const;
     static uint64_t key(int32_t x, int32_t y, int32_t z);
@@ -98,8 +105,8 @@ private:
         return true;
     }
 
-    // Cells left empty stay until they are the majority (and at least this many), so boxes leaving and
-    // coming back do not free and make the same cells again.
+    // Cells left empty stay until they are the majority (and at least this many) and a new cell is
+    // needed, so boxes leaving and coming back do not free and make the same cells again.
     static constexpr size_t kKeptEmptyCells = 1024;
 
     // The occupied cells side by side, found through an open-addressing table of (key, index): a
@@ -113,7 +120,16 @@ private:
         uint32_t cell;  // kNoCell: free
     };
     static constexpr uint32_t kNoCell = UINT32_MAX;
-    size_t home(uint64_t k) const { return KeyHash{}(k) & (table_.size() - 1); }  // where its probe starts
+    // Where a key's probe starts. The cells of one 4 x 4 x 4 block of cells start side by side in
+    // the table (the block's hash picks the run, the cell's place in the block the slot in it): boxes
+    // made, moved or destroyed one after the other along a path find their cells in the same few
+    // cache lines, where a hash of each cell would send every look-up to a line of its own.
+    static constexpr uint64_t kBlockBits = (uint64_t(3) << 42) | (uint64_t(3) << 21) | 3;
+    size_t home(uint64_t k) const {
+        if (!block_homes_) return KeyHash{}(k) & (table_.size() - 1);
+        const uint64_t in_block = ((k >> 38) & 0x30) | ((k >> 19) & 0xC) | (k & 3);
+        return ((KeyHash{}(k & ~kBlockBits) << 6) | in_block) & (table_.size() - 1);
+    }
     const Cell* find_cell(uint64_t k) const {
         if (table_.empty()) return nullptr;
         const size_t mask = table_.size() - 1;
@@ -130,9 +146,10 @@ private:
     float cell_;
     float inv_cell_;
     bool keep_empty_cells_ = keeps_empty_cells_by_default();
+    bool block_homes_ = block_homes_by_default();
     size_t empty_cells_ = 0;
     std::vector<Cell> cells_;
-    std::vector<Slot> table_;  // a power of two long, at most half full
+    std::vector<Slot> table_;  // a power of two long (64 at least), at most half full
     std::vector<Entry> entries_;
     std::vector<uint32_t> oversized_;
     mutable std::vector<uint32_t> seen_;

@@ -126,7 +126,7 @@ TEST_F(RoutineTest, DisablingTheComponentKeepsRoutinesRunningButDestroyingStopsT
     EXPECT_EQ(engine.routines().active_count(), 0u);
 }
 
-Routine self_stopper(std::vector<std::string>& log, Host& h) {
+Routine self_stopper(std::vector<std::string>& log, Component& h) {
     log.push_back("before");
     h.stop_all_routines();
     log.push_back("same step goes on");
@@ -166,6 +166,110 @@ TEST_F(RoutineTest, WaitUntilChecksOnceAFrame) {
     EXPECT_TRUE(events.empty());
     engine.step();
     EXPECT_EQ(events.size(), 1u);
+}
+
+Routine forever(std::vector<std::string>& log, std::string tag) {
+    for (int i = 0;; ++i) {
+        log.push_back(tag + std::to_string(i));
+        co_await next_frame();
+    }
+}
+
+struct Counter : ComponentOf<Counter> {
+    int* ticks = nullptr;
+    Counter() { register_method("Tick", &Counter::tick); }
+    void tick() { ++*ticks; }
+};
+
+// A component counts its own live routines and scheduled calls so that destroying one without any
+// looks at nothing else: the count must follow every way a routine or a call ends. After each way,
+// the component runs one endless routine and one repeating call: the call is still scheduled after
+// it was made, and destroying the component stops the routine (a count one too low would read as
+// none), while another component's go on.
+TEST_F(RoutineTest, DestroyingAComponentStopsItsOwnAfterEveryWayTheOthersEnded) {
+    using Way = void (*)(Counter&, std::vector<std::string>&, Engine&);
+    const std::pair<const char*, Way> ways[] = {
+        {"finished",
+         [](Counter& a, auto& log, Engine& e) { a.start_routine(steps(log, "x", 1)), e.run_frames(2); }},
+        {"stopped by its handle",
+         [](Counter& a, auto& log, Engine&) { a.stop_routine(a.start_routine(steps(log, "x", 5))); }},
+        {"stopped itself",
+         [](Counter& a, auto& log, Engine& e) { a.start_routine(self_stopper(log, a)), e.step(); }},
+        {"stopped with the others",
+         [](Counter& a, auto& log, Engine&) {
+             a.start_routine(steps(log, "x", 5));
+             a.start_routine(parent(log, 5));
+             a.stop_all_routines();
+         }},
+        {"awaited child ended",
+         [](Counter& a, auto& log, Engine& e) { a.start_routine(parent(log, 1)), e.run_frames(2); }},
+        {"parent stopped with its child",
+         [](Counter& a, auto& log, Engine&) { a.stop_routine(a.start_routine(parent(log, 100))); }},
+        {"object switched off and on",
+         [](Counter& a, auto& log, Engine&) {
+             a.start_routine(steps(log, "x", 5));
+             a.game_object().set_active(false);
+             a.game_object().set_active(true);
+         }},
+        {"call made", [](Counter& a, auto&, Engine& e) { a.invoke("Tick", 0), e.run_frames(2); }},
+        {"repeating call cancelled by name",
+         [](Counter& a, auto&, Engine& e) {
+             a.invoke_repeating("Tick", 0, 0.02);
+             e.run_frames(3);
+             a.cancel_invoke("Tick");
+         }},
+        {"calls cancelled",
+         [](Counter& a, auto&, Engine&) {
+             a.invoke("Tick", 5);
+             a.invoke_repeating("Tick", 1, 1);
+             a.cancel_invoke();
+         }},
+    };
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        int a_ticks = 0, b_ticks = 0;
+        auto& a = engine.create_object("a").add_component<Counter>();
+        auto& b = engine.create_object("b").add_component<Counter>();
+        a.ticks = &a_ticks;
+        b.ticks = &b_ticks;
+        std::vector<std::string> mine, theirs;
+        way(a, mine, engine);
+        a_ticks = 0;
+        a.start_routine(forever(mine, "a"));
+        a.invoke_repeating("Tick", 0, 1);  // made once in the frames below, then due again
+        b.start_routine(forever(theirs, "b"));
+        b.invoke_repeating("Tick", 0, 0.02);
+        engine.run_frames(3);
+        EXPECT_EQ(mine.back(), "a3");
+        EXPECT_EQ(a_ticks, 1);
+        EXPECT_TRUE(a.is_invoking("Tick"));
+
+        engine.destroy(a.game_object());
+        engine.step();
+        const std::size_t mine_then = mine.size();
+        const int b_then = b_ticks;
+        engine.run_frames(3);
+        EXPECT_EQ(mine.size(), mine_then);
+        EXPECT_EQ(theirs.back(), "b7");
+        EXPECT_GT(b_ticks, b_then);
+        engine.destroy(b.game_object());
+        engine.step();
+        EXPECT_EQ(engine.routines().active_count(), 0u);
+    }
+}
+
+struct LastWords : ComponentOf<LastWords> {
+    std::vector<std::string>* log = nullptr;
+    void on_destroy() override { start_routine(forever(*log, "after")); }
+};
+
+TEST_F(RoutineTest, ARoutineStartedAsItsOwnerGoesOutlivesIt) {
+    auto& w = engine.create_object("w").add_component<LastWords>();
+    w.log = &events;
+    engine.destroy(w.game_object());
+    engine.run_frames(3);  // the owner is freed at the end of the first
+    EXPECT_EQ(events, (std::vector<std::string>{"after0", "after1", "after2"}));
+    EXPECT_EQ(engine.routines().active_count(), 1u);
 }
 
 // --- scheduled calls by name

@@ -78,8 +78,9 @@ TEST(SpatialGrid, QueriesReportEveryTouchingBoxOnceThroughInsertsMovesAndErases)
     }
 }
 
-// A path torn down and laid again: most cells fall empty, the grid drops them at some point, and
-// the boxes left or put back are still found exactly where they are.
+// A path torn down and laid again, then one laid elsewhere: most cells fall empty, the grid keeps
+// them for the boxes put back and drops them for the ones that need new cells, and the boxes left
+// or put back are still found exactly where they are.
 TEST(SpatialGrid, BoxesAreFoundAfterMostCellsFellEmpty) {
     SpatialGrid grid(2.0f);
     const auto box = [](uint32_t id) {
@@ -107,7 +108,22 @@ TEST(SpatialGrid, BoxesAreFoundAfterMostCellsFellEmpty) {
         live.insert(id);
     }
     EXPECT_EQ(found(), live);
+    const auto elsewhere = [&](uint32_t id) {
+        const Aabb b = box(id);
+        return Aabb{b.min + Vec3(0, 0, 500), b.max + Vec3(0, 0, 500)};
+    };
+    for (uint32_t id = 3000; id < 3400; ++id) {
+        grid.insert(id, elsewhere(id));
+        live.insert(id);
+    }
+    EXPECT_EQ(found(), live);
+    for (uint32_t id = 3000; id < 3400; ++id) {
+        std::set<uint32_t> here;
+        grid.query(elsewhere(id), [&](uint32_t i) { here.insert(i); });
+        EXPECT_EQ(here, std::set<uint32_t>{id});
+    }
     for (uint32_t id : live) {
+        if (id >= 3000) continue;
         std::set<uint32_t> here;
         grid.query(box(id), [&](uint32_t i) { here.insert(i); });
         EXPECT_EQ(here, std::set<uint32_t>{id});
