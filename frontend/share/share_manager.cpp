@@ -2,6 +2,8 @@
 
 #include <stb/stb_image.h>
 
+#include <climits>
+
 #include "frontend/carousel/re_center_cards.h"
 #include "frontend/localizator.h"
 #include "game/core_panel.h"
@@ -67,27 +69,23 @@ std::shared_ptr<platform::AsyncWebRequest> share_manager::GET(const std::string&
     platform::WebRequest request;
     request.url = _url;
     request.max_bytes = 8 * 1024 * 1024;  // a preview, not a download of anything the server sends
+    request.timeout_ms = previewTimeoutMs;
     auto running = platform::AsyncWebRequest::start(std::move(request));
     start_routine(wait_for_preview(running));
     return running;
 }
 
-std::shared_ptr<const platform::Texture> share_manager::decode_preview(const std::string& bytes) {
+std::shared_ptr<const platform::Texture> share_manager::decode_preview(const std::string& bytes, int max_side) {
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int size = static_cast<int>(bytes.size());
+    const int size = bytes.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
-    if (bytes.empty() || !stbi_info_from_memory(data, size, &w, &h, &channels)) return nullptr;
+    if (size == 0 || !stbi_info_from_memory(data, size, &w, &h, &channels)) return nullptr;
     if (channels != 4 || stbi_is_16_bit_from_memory(data, size)) return nullptr;
-    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
-    if (!pixels) return nullptr;
+    // the picture decoder's checks: the claimed size before any allocation, odd image-data chunks
     auto texture = std::make_shared<platform::Texture>();
+    std::string error;
+    if (!platform::decode_picture({data, bytes.size()}, *texture, error, max_side)) return nullptr;
     texture->name = "share preview";
-    texture->width = w;
-    texture->height = h;
-    texture->format = platform::PixelFormat::rgba8;
-    texture->pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-    texture->revision = 1;
-    stbi_image_free(pixels);
     return texture;
 }
 

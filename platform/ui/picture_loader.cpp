@@ -108,32 +108,46 @@ Vec4 read_border(Resources& resources, const std::string& name, const Texture& t
 
 namespace {
 
-// The bytes of a PNG file without its empty image-data chunks, or nothing when it has none. Such a
-// chunk carries no pixels, but stb copies it from a null buffer when it comes first.
-std::optional<std::vector<std::uint8_t>> without_empty_idat(std::span<const std::uint8_t> bytes) {
+// A PNG file's chunks walked before stb sees them, up to the end chunk. False with the reason for
+// a chunk that claims more bytes than the file still holds: stb reserves an image-data chunk's
+// claimed length (up to 2 GiB) before it reads it, and a file cut short never decodes anyway.
+// `cleaned` gets the bytes without empty image-data chunks when there are some: such a chunk
+// carries no pixels, but stb copies it from a null buffer when it comes first.
+bool check_png_chunks(std::span<const std::uint8_t> bytes, std::optional<std::vector<std::uint8_t>>& cleaned,
+                      std::string& reason) {
     static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> out;
+    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return true;
     std::size_t at = 8, kept = 0;  // bytes before `kept` are copied (or need no copy)
     while (bytes.size() - at >= 12) {
         const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
                                      std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-        if (length > bytes.size() - at - 12) break;
-        if (length == 0 && std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IDAT")) {
-            if (!out) out.emplace();
-            out->insert(out->end(), bytes.begin() + kept, bytes.begin() + at);
+        const auto type = bytes.begin() + at + 4;
+        if (length > bytes.size() - at - 12) {
+            reason = "a PNG chunk of " + std::to_string(length) + " bytes runs past the end of the file";
+            return false;
+        }
+        if (length == 0 && std::equal(type, type + 4, "IDAT")) {
+            if (!cleaned) cleaned.emplace();
+            cleaned->insert(cleaned->end(), bytes.begin() + kept, bytes.begin() + at);
             kept = at + 12;
         }
         at += 12 + length;
+        if (std::equal(type, type + 4, "IEND")) break;
     }
-    if (out) out->insert(out->end(), bytes.begin() + kept, bytes.end());
-    return out;
+    if (cleaned) cleaned->insert(cleaned->end(), bytes.begin() + kept, bytes.end());
+    return true;
 }
 
 }  // namespace
 
-bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error) {
-    if (auto cleaned = without_empty_idat(bytes)) return decode_picture(*cleaned, texture, error);
+bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error, int max_side) {
+    std::optional<std::vector<std::uint8_t>> cleaned;
+    std::string reason;
+    if (!check_png_chunks(bytes, cleaned, reason)) {
+        error = "cannot be decoded: " + reason;
+        return false;
+    }
+    if (cleaned) return decode_picture(*cleaned, texture, error, max_side);
     const int size = bytes.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;
     // The header first: a picture's claimed size is checked before anything is allocated for it.
@@ -146,9 +160,9 @@ bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::
                 std::to_string(height) + ")";
         return false;
     }
-    if (width > max_picture_side || height > max_picture_side) {
+    if (width > max_side || height > max_side) {
         error = "cannot be decoded: " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels is larger than " + std::to_string(max_picture_side) + " a side";
+                " pixels is larger than " + std::to_string(max_side) + " a side";
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4);

@@ -125,6 +125,11 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
     std::string huge = png;
     for (int at : {16, 20}) huge.replace(at, 4, std::string("\x00\x00\x27\x10", 4));
     write("huge.png", huge);
+    // the first image-data chunk (after the signature and the header chunk) claims 2 GiB: the
+    // decoder would reserve that much before finding the file ends
+    std::string long_chunk = png;
+    long_chunk.replace(8 + 25, 4, std::string("\x7f\xff\xff\xf0", 4));
+    write("long_chunk.png", long_chunk);
     write("no_pixels.png", "P6BS");  // a picture format stb reads as 0 x 0
     fs::create_directories(file("folder.png"));
     struct Case {
@@ -139,6 +144,8 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         {"empty", PicturePixels::size_only, file("empty.png"), "not a readable PNG"},
         {"cut", PicturePixels::decode, file("cut.png"), "cannot be decoded"},
         {"huge", PicturePixels::decode, file("huge.png"), "10000 x 10000 pixels is larger than 8192 a side"},
+        {"long_chunk", PicturePixels::decode, file("long_chunk.png"),
+         "a PNG chunk of 2147483632 bytes runs past the end of the file"},
         {"no_pixels", PicturePixels::decode, file("no_pixels.png"), "a picture of no pixels (0 x 0)"},
         {"no_pixels", PicturePixels::size_only, file("no_pixels.png"), "a picture of no pixels"},
         {"folder", PicturePixels::decode, file("folder.png"), "not a regular file"},
