@@ -1,6 +1,7 @@
 #include "platform/ui/picture_loader.h"
 
 #include <stb/stb_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -113,10 +114,14 @@ namespace {
 // claimed length (up to 2 GiB) before it reads it, and a file cut short never decodes anyway.
 // `cleaned` gets the bytes without empty image-data chunks when there are some: such a chunk
 // carries no pixels, but stb copies it from a null buffer when it comes first.
+bool is_png(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
+}
+
 bool check_png_chunks(std::span<const std::uint8_t> bytes, std::optional<std::vector<std::uint8_t>>& cleaned,
                       std::string& reason) {
-    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return true;
+    if (!is_png(bytes)) return true;
     std::size_t at = 8, kept = 0;  // bytes before `kept` are copied (or need no copy)
     while (bytes.size() - at >= 12) {
         const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
@@ -136,6 +141,54 @@ bool check_png_chunks(std::span<const std::uint8_t> bytes, std::optional<std::ve
     }
     if (cleaned) cleaned->insert(cleaned->end(), bytes.begin() + kept, bytes.end());
     return true;
+}
+
+// A PNG file's image data inflated with zlib before stb inflates it, the output counted and
+// dropped. False with the reason when the data is no sound zlib stream, or inflates to more than a
+// picture of `width` x `height` can hold (any pixel format, interlaced or not). stb takes the
+// distance codes 30 and 31 as a distance of nothing and copies bytes of its output buffer that
+// were never written into the picture; and it inflates whatever the data gives, up to 2 GiB.
+// A checksum that does not match is let through (stb does not check it either).
+bool png_image_data_sound(std::span<const std::uint8_t> bytes, int width, int height, std::string& reason) {
+    // 7 interlace passes give fewer than 2 * height + 7 rows; a row is a filter byte and at most
+    // 8 bytes a pixel (4 channels of 16 bits)
+    const std::uint64_t most = (2 * std::uint64_t(height) + 7) * (1 + 8 * std::uint64_t(width));
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return true;  // no memory for the check: stb decides alone
+    std::uint8_t out[16384];
+    std::uint64_t total = 0;
+    int rc = Z_OK;
+    for (std::size_t at = 8; rc == Z_OK && bytes.size() - at >= 12;) {
+        const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+                                     std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        const auto type = bytes.begin() + at + 4;
+        if (length > bytes.size() - at - 12 || std::equal(type, type + 4, "IEND")) break;
+        if (std::equal(type, type + 4, "IDAT")) {
+            z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
+            z.avail_in = length;
+            while (rc == Z_OK && z.avail_in > 0) {
+                z.next_out = out;
+                z.avail_out = sizeof out;
+                rc = inflate(&z, Z_NO_FLUSH);
+                total += sizeof out - z.avail_out;
+                if (total > most) {
+                    reason = "its image data inflates to more than a " + std::to_string(width) + " x " +
+                             std::to_string(height) + " picture holds";
+                    inflateEnd(&z);
+                    return false;
+                }
+            }
+            if (rc == Z_BUF_ERROR) rc = Z_OK;  // no progress with this chunk: on to the next
+        }
+        at += 12 + length;
+    }
+    const std::string message = z.msg ? z.msg : "a preset dictionary";
+    inflateEnd(&z);
+    if ((rc == Z_DATA_ERROR && message != "incorrect data check") || rc == Z_NEED_DICT) {
+        reason = "its image data is corrupt (" + message + ")";
+        return false;
+    }
+    return true;  // sound, cut short (stb decides), or no memory for the check
 }
 
 }  // namespace
@@ -163,6 +216,10 @@ bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::
     if (width > max_side || height > max_side) {
         error = "cannot be decoded: " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels is larger than " + std::to_string(max_side) + " a side";
+        return false;
+    }
+    if (is_png(bytes) && !png_image_data_sound(bytes, width, height, reason)) {
+        error = "cannot be decoded: " + reason;
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4);
