@@ -2,8 +2,6 @@
 
 #include <stb/stb_image.h>
 
-#include <climits>
-
 #include "frontend/carousel/re_center_cards.h"
 #include "frontend/localizator.h"
 #include "game/core_panel.h"
@@ -76,15 +74,15 @@ std::shared_ptr<platform::AsyncWebRequest> share_manager::GET(const std::string&
 }
 
 std::shared_ptr<const platform::Texture> share_manager::decode_preview(const std::string& bytes, int max_side) {
+    // the picture decoder's checks first (a PNG only, its size bound, its image data), then its format
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int size = bytes.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    if (size == 0 || !stbi_info_from_memory(data, size, &w, &h, &channels)) return nullptr;
-    if (channels != 4 || stbi_is_16_bit_from_memory(data, size)) return nullptr;
-    // the picture decoder's checks: the claimed size before any allocation, odd image-data chunks
     auto texture = std::make_shared<platform::Texture>();
     std::string error;
     if (!platform::decode_picture({data, bytes.size()}, *texture, error, max_side)) return nullptr;
+    int w = 0, h = 0, channels = 0;
+    const int size = static_cast<int>(bytes.size());  // within INT_MAX: it decoded
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return nullptr;
+    if (channels != 4 || stbi_is_16_bit_from_memory(data, size)) return nullptr;
     texture->name = "share preview";
     return texture;
 }

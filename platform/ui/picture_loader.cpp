@@ -27,6 +27,13 @@ std::string cache_key(const std::string& name, PicturePixels mode) {
     return "pictures/" + name + (mode == PicturePixels::decode ? "" : " (size only)");
 }
 
+// Only PNG files are pictures here: stb's readers of its other formats are not for outside
+// files (its JPEG reader writes past a table of 257 entries for a header that counts more codes).
+bool is_png(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
+}
+
 void report(const std::string& name, const std::string& file, const std::string& reason) {
     Log::instance().error("picture \"" + name + "\" (" + file + "): " + reason);
 }
@@ -56,6 +63,14 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
     texture->format = PixelFormat::rgba8;
     int channels = 0;
     if (mode == PicturePixels::size_only) {
+        // stb's header readers of the other formats are not for outside files (its JPEG one
+        // writes past a table for some headers)
+        std::uint8_t head[8] = {};
+        std::ifstream(*file, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head);
+        if (!is_png(head)) {
+            report(name, path, "not a readable PNG: not a PNG file");
+            return nullptr;
+        }
         if (!stbi_info(path.c_str(), &texture->width, &texture->height, &channels)) {
             report(name, path, std::string("not a readable PNG: ") + stbi_failure_reason());
             return nullptr;
@@ -114,11 +129,6 @@ namespace {
 // claimed length (up to 2 GiB) before it reads it, and a file cut short never decodes anyway.
 // `cleaned` gets the bytes without empty image-data chunks when there are some: such a chunk
 // carries no pixels, but stb copies it from a null buffer when it comes first.
-bool is_png(std::span<const std::uint8_t> bytes) {
-    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
-}
-
 bool check_png_chunks(std::span<const std::uint8_t> bytes, std::optional<std::vector<std::uint8_t>>& cleaned,
                       std::string& reason) {
     if (!is_png(bytes)) return true;
@@ -202,6 +212,10 @@ bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::
     }
     if (cleaned) return decode_picture(*cleaned, texture, error, max_side);
     const int size = bytes.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(bytes.size());
+    if (size > 0 && !is_png(bytes)) {
+        error = "cannot be decoded: not a PNG file";
+        return false;
+    }
     int width = 0, height = 0, channels = 0;
     // The header first: a picture's claimed size is checked before anything is allocated for it.
     if (size == 0 || !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
@@ -218,7 +232,7 @@ bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::
                 " pixels is larger than " + std::to_string(max_side) + " a side";
         return false;
     }
-    if (is_png(bytes) && !png_image_data_sound(bytes, width, height, reason)) {
+    if (!png_image_data_sound(bytes, width, height, reason)) {
         error = "cannot be decoded: " + reason;
         return false;
     }

@@ -151,7 +151,9 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         for (int i = 0; i < 4; ++i) length[i] = static_cast<char>(packed_size >> (24 - 8 * i));
         write("bomb.png", png.substr(0, 8 + 25) + length + "IDAT" + packed + "CRC." + png.substr(png.size() - 12));
     }
-    write("no_pixels.png", "P6BS");  // a picture format stb reads as 0 x 0
+    // a JPEG header whose code table counts 512 codes: stb's JPEG reader would write them past
+    // its table of 257
+    write("jpeg.png", std::string("\xff\xd8\xff\xc4\x00\x40\x00", 7) + std::string(16, '\x20'));
     fs::create_directories(file("folder.png"));
     struct Case {
         std::string name;
@@ -170,8 +172,8 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         {"distance_30", PicturePixels::decode, file("distance_30.png"),
          "its image data is corrupt (invalid distance code)"},
         {"bomb", PicturePixels::decode, file("bomb.png"), "its image data inflates to more than a 3 x 2 picture holds"},
-        {"no_pixels", PicturePixels::decode, file("no_pixels.png"), "a picture of no pixels (0 x 0)"},
-        {"no_pixels", PicturePixels::size_only, file("no_pixels.png"), "a picture of no pixels"},
+        {"jpeg", PicturePixels::decode, file("jpeg.png"), "cannot be decoded: not a PNG file"},
+        {"jpeg", PicturePixels::size_only, file("jpeg.png"), "not a readable PNG: not a PNG file"},
         {"folder", PicturePixels::decode, file("folder.png"), "not a regular file"},
         {"../escape", PicturePixels::decode, "pictures/../escape.png", ""},
     };
