@@ -2,11 +2,10 @@
 // picture reaches it, and the share panel's preview on top of it: a picture within the size bound
 // with all its pixels, or a reason; a preview only of a picture the decoder gives, with its pixels.
 //
-// The bound here is a small side instead of the game's: a header of a few bytes may claim a
-// picture of any size, and stb fills in what the data does not give, so at the game's bound one
-// such input costs a quarter of a second and every real picture a few milliseconds of inflating.
-// The bound is checked before anything is allocated, and the decoding paths are the same for
-// every size.
+// The bound here is a small side instead of the game's: a few kilobytes of image data inflate to
+// megabytes of pixels, and at the game's bound the run spends its time filling big pictures and
+// learns little from it. The bound is checked before anything is allocated, and the decoding
+// paths are the same for every size.
 #include <string>
 
 #include "frontend/share/share_manager.h"
