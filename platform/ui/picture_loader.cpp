@@ -132,22 +132,25 @@ namespace {
 bool check_png_chunks(std::span<const std::uint8_t> bytes, std::optional<std::vector<std::uint8_t>>& cleaned,
                       std::string& reason) {
     if (!is_png(bytes)) return true;
+    const std::size_t size = bytes.size();
     std::size_t at = 8, kept = 0;  // bytes before `kept` are copied (or need no copy)
-    while (bytes.size() - at >= 12) {
+    // stb reads a chunk whose length and type are there (8 bytes), whatever follows
+    while (size - at >= 8) {
         const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
                                      std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
         const auto type = bytes.begin() + at + 4;
-        if (length > bytes.size() - at - 12) {
+        if (length > size - at - 8) {
             reason = "a PNG chunk of " + std::to_string(length) + " bytes runs past the end of the file";
             return false;
         }
+        const std::size_t next = std::min(size, at + 12 + length);  // its checksum may be cut off
         if (length == 0 && std::equal(type, type + 4, "IDAT")) {
             if (!cleaned) cleaned.emplace();
             cleaned->insert(cleaned->end(), bytes.begin() + kept, bytes.begin() + at);
-            kept = at + 12;
+            kept = next;
         }
-        at += 12 + length;
         if (std::equal(type, type + 4, "IEND")) break;
+        at = next;
     }
     if (cleaned) cleaned->insert(cleaned->end(), bytes.begin() + kept, bytes.end());
     return true;
@@ -168,11 +171,11 @@ bool png_image_data_sound(std::span<const std::uint8_t> bytes, int width, int he
     std::uint8_t out[16384];
     std::uint64_t total = 0;
     int rc = Z_OK;
-    for (std::size_t at = 8; rc == Z_OK && bytes.size() - at >= 12;) {
+    for (std::size_t at = 8; rc == Z_OK && bytes.size() - at >= 8;) {  // the chunks as above
         const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
                                      std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
         const auto type = bytes.begin() + at + 4;
-        if (length > bytes.size() - at - 12 || std::equal(type, type + 4, "IEND")) break;
+        if (length > bytes.size() - at - 8 || std::equal(type, type + 4, "IEND")) break;
         if (std::equal(type, type + 4, "IDAT")) {
             z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
             z.avail_in = length;
@@ -190,7 +193,7 @@ bool png_image_data_sound(std::span<const std::uint8_t> bytes, int width, int he
             }
             if (rc == Z_BUF_ERROR) rc = Z_OK;  // no progress with this chunk: on to the next
         }
-        at += 12 + length;
+        at = std::min(bytes.size(), at + 12 + length);
     }
     const std::string message = z.msg ? z.msg : "a preset dictionary";
     inflateEnd(&z);

@@ -131,6 +131,8 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
     std::string long_chunk = png;
     long_chunk.replace(8 + 25, 4, std::string("\x7f\xff\xff\xf0", 4));
     write("long_chunk.png", long_chunk);
+    // the same claim as the file's last 8 bytes (in place of its end chunk), with nothing after
+    write("long_last_chunk.png", png.substr(0, png.size() - 12) + std::string("\x7f\xff\xff\xf0IDAT", 8));
     // a 1 x 1 picture whose image data uses the distance code 30, which stb reads as a distance of
     // nothing: it would copy bytes of its output buffer that were never written
     write("distance_30.png",
@@ -168,6 +170,8 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         {"cut", PicturePixels::decode, file("cut.png"), "cannot be decoded"},
         {"huge", PicturePixels::decode, file("huge.png"), "10000 x 10000 pixels is larger than 8192 a side"},
         {"long_chunk", PicturePixels::decode, file("long_chunk.png"),
+         "a PNG chunk of 2147483632 bytes runs past the end of the file"},
+        {"long_last_chunk", PicturePixels::decode, file("long_last_chunk.png"),
          "a PNG chunk of 2147483632 bytes runs past the end of the file"},
         {"distance_30", PicturePixels::decode, file("distance_30.png"),
          "its image data is corrupt (invalid distance code)"},
