@@ -124,6 +124,12 @@ Vec4 read_border(Resources& resources, const std::string& name, const Texture& t
 
 namespace {
 
+// The length of the PNG chunk at `at` (big-endian, the chunk's first 4 bytes).
+std::uint32_t chunk_length(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+           bytes[at + 3];
+}
+
 // A PNG file's chunks walked before stb sees them, up to the end chunk. False with the reason for
 // a chunk that claims more bytes than the file still holds: stb reserves an image-data chunk's
 // claimed length (up to 2 GiB) before it reads it, and a file cut short never decodes anyway.
@@ -136,8 +142,7 @@ bool check_png_chunks(std::span<const std::uint8_t> bytes, std::optional<std::ve
     std::size_t at = 8, kept = 0;  // bytes before `kept` are copied (or need no copy)
     // stb reads a chunk whose length and type are there (8 bytes), whatever follows
     while (size - at >= 8) {
-        const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
-                                     std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        const std::uint32_t length = chunk_length(bytes, at);
         const auto type = bytes.begin() + at + 4;
         if (length > size - at - 8) {
             reason = "a PNG chunk of " + std::to_string(length) + " bytes runs past the end of the file";
@@ -172,14 +177,14 @@ bool png_image_data_sound(std::span<const std::uint8_t> bytes, int width, int he
     std::uint64_t total = 0;
     int rc = Z_OK;
     for (std::size_t at = 8; rc == Z_OK && bytes.size() - at >= 8;) {  // the chunks as above
-        const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
-                                     std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        const std::uint32_t length = chunk_length(bytes, at);
         const auto type = bytes.begin() + at + 4;
         if (length > bytes.size() - at - 8 || std::equal(type, type + 4, "IEND")) break;
         if (std::equal(type, type + 4, "IDAT")) {
             z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
             z.avail_in = length;
-            while (rc == Z_OK && z.avail_in > 0) {
+            // on while there is input, or output waiting behind a full buffer
+            while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0)) {
                 z.next_out = out;
                 z.avail_out = sizeof out;
                 rc = inflate(&z, Z_NO_FLUSH);
