@@ -177,3 +177,20 @@ for i, (current, offset) in enumerate([("2019-03-01T10:00-05:00", "-05:00:00"), 
         "dayOfTheWeek": "Friday", "timeZoneName": "UTC", "currentFileTime": 131959692000000000,
         "ordinalDate": "2019-60", "serviceResponse": None}))
 put("world_clock", "not_object", "[1,2]")
+
+# cross-promotion settings: a byte of which option assets the reader has (1 video, 2 timer,
+# 4 cross), then the stored configuration
+def promo(settings, which=7):
+    return bytes([which]) + json.dumps({"offers": {"config": {"CrossPromoSettings": settings}}}).encode()
+
+
+put("cross_promo", "shipped", bytes([7]) + read("content/raw/default_storage_config.json"))
+put("cross_promo", "market", promo({"timer_options": {"position": "bottom_right", "interval": 7.9},
+                                    "cross_options": {"position": "bottom_left", "type": "market"}}))
+put("cross_promo", "unknown_position", promo({"video_options": {"time_next_video": 12.6, "type": "special"},
+                                              "timer_options": {"position": "middle", "interval": 3},
+                                              "cross_options": {"type": "market"}}))
+put("cross_promo", "lenient", promo({"video_options": {"time_next_video": " 42", "type": 5},
+                                     "timer_options": {"interval": -1e30, "position": "random"},
+                                     "cross_options": {"position": None, "type": "offer"}}, which=5))
+put("cross_promo", "not_object", promo([1, {"video_options": {}}]))

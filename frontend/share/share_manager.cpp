@@ -67,27 +67,23 @@ std::shared_ptr<platform::AsyncWebRequest> share_manager::GET(const std::string&
     platform::WebRequest request;
     request.url = _url;
     request.max_bytes = 8 * 1024 * 1024;  // a preview, not a download of anything the server sends
+    request.timeout_ms = previewTimeoutMs;
     auto running = platform::AsyncWebRequest::start(std::move(request));
     start_routine(wait_for_preview(running));
     return running;
 }
 
-std::shared_ptr<const platform::Texture> share_manager::decode_preview(const std::string& bytes) {
+std::shared_ptr<const platform::Texture> share_manager::decode_preview(const std::string& bytes, int max_side) {
+    // the picture decoder's checks first (a PNG only, its size bound, its image data), then its format
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int size = static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    if (bytes.empty() || !stbi_info_from_memory(data, size, &w, &h, &channels)) return nullptr;
-    if (channels != 4 || stbi_is_16_bit_from_memory(data, size)) return nullptr;
-    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
-    if (!pixels) return nullptr;
     auto texture = std::make_shared<platform::Texture>();
+    std::string error;
+    if (!platform::decode_picture({data, bytes.size()}, *texture, error, max_side)) return nullptr;
+    int w = 0, h = 0, channels = 0;
+    const int size = static_cast<int>(bytes.size());  // within INT_MAX: it decoded
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return nullptr;
+    if (channels != 4 || stbi_is_16_bit_from_memory(data, size)) return nullptr;
     texture->name = "share preview";
-    texture->width = w;
-    texture->height = h;
-    texture->format = platform::PixelFormat::rgba8;
-    texture->pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-    texture->revision = 1;
-    stbi_image_free(pixels);
     return texture;
 }
 

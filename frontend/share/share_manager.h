@@ -20,6 +20,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/tracked.h"
 #include "platform/net/web_request.h"
+#include "platform/ui/picture_loader.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/texture.h"
@@ -34,6 +35,9 @@ public:
     // The share files' base: the studio's file server + "/Mosaic_Realm/files/MosaicRealm_share_files/".
     std::string URL;
     std::string linkAppStore, linkGooglePlay;  // short links to the game's store pages
+    // The preview download's limit: a server that does not answer, or answers too slowly, gives
+    // ImageNoInternet after this many milliseconds; an answer over 8 MiB is refused.
+    long previewTimeoutMs = 10000;
     std::array<std::string, 19> nameScene{"Spring",  "Summer", "France", "England", "Germany",
                                           "Japan",   "Autumn", "Winter", "Australia", "Brasil",
                                           "China",   "Egypt",  "India",  "Italy",   "Korea",
@@ -60,8 +64,10 @@ public:
     void _cancelShare();
     void _errorlShare(std::string error);
 
-    // The texture of a downloaded PNG when it is 8-bit RGBA (32 bits a pixel); none otherwise.
-    static std::shared_ptr<const platform::Texture> decode_preview(const std::string& bytes);
+    // The texture of a downloaded picture when it is 8-bit RGBA (32 bits a pixel) and at most
+    // `max_side` pixels a side (the server's answer may claim any size); none otherwise.
+    static std::shared_ptr<const platform::Texture> decode_preview(const std::string& bytes,
+                                                                   int max_side = platform::max_picture_side);
 
 private:
     platform::Routine wait_for_preview(std::shared_ptr<platform::AsyncWebRequest> request);

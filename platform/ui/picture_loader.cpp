@@ -1,6 +1,7 @@
 #include "platform/ui/picture_loader.h"
 
 #include <stb/stb_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -59,6 +60,13 @@ bool whole_png(const std::vector<std::uint8_t>& bytes) {
     return false;
 }
 
+// Only PNG files are pictures here: stb's readers of its other formats are not for outside
+// files (its JPEG reader writes past a table of 257 entries for a header that counts more codes).
+bool is_png(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
+}
+
 void report(const std::string& name, const std::string& file, const std::string& reason) {
     Log::instance().error("picture \"" + name + "\" (" + file + "): " + reason);
 }
@@ -88,6 +96,14 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
     texture->format = PixelFormat::rgba8;
     int channels = 0;
     if (mode == PicturePixels::size_only) {
+        // stb's header readers of the other formats are not for outside files (its JPEG one
+        // writes past a table for some headers)
+        std::uint8_t head[8] = {};
+        std::ifstream(*file, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head);
+        if (!is_png(head)) {
+            report(name, path, "not a readable PNG: not a PNG file");
+            return nullptr;
+        }
         if (!stbi_info(path.c_str(), &texture->width, &texture->height, &channels)) {
             report(name, path, std::string("not a readable PNG: ") + stbi_failure_reason());
             return nullptr;
@@ -156,33 +172,106 @@ Vec4 read_border(Resources& resources, const std::string& name, const Texture& t
 
 namespace {
 
-// The bytes of a PNG file without its empty image-data chunks, or nothing when it has none. Such a
-// chunk carries no pixels, but stb copies it from a null buffer when it comes first.
-std::optional<std::vector<std::uint8_t>> without_empty_idat(std::span<const std::uint8_t> bytes) {
-    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> out;
+// The length of the PNG chunk at `at` (big-endian, the chunk's first 4 bytes).
+std::uint32_t chunk_length(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+           bytes[at + 3];
+}
+
+// A PNG file's chunks walked before stb sees them, up to the end chunk. False with the reason for
+// a chunk that claims more bytes than the file still holds: stb reserves an image-data chunk's
+// claimed length (up to 2 GiB) before it reads it, and a file cut short never decodes anyway.
+// `cleaned` gets the bytes without empty image-data chunks when there are some: such a chunk
+// carries no pixels, but stb copies it from a null buffer when it comes first.
+bool check_png_chunks(std::span<const std::uint8_t> bytes, std::optional<std::vector<std::uint8_t>>& cleaned,
+                      std::string& reason) {
+    if (!is_png(bytes)) return true;
+    const std::size_t size = bytes.size();
     std::size_t at = 8, kept = 0;  // bytes before `kept` are copied (or need no copy)
-    while (bytes.size() - at >= 12) {
-        const std::uint32_t length = std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
-                                     std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-        if (length > bytes.size() - at - 12) break;
-        if (length == 0 && std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IDAT")) {
-            if (!out) out.emplace();
-            out->insert(out->end(), bytes.begin() + kept, bytes.begin() + at);
-            kept = at + 12;
+    // stb reads a chunk whose length and type are there (8 bytes), whatever follows
+    while (size - at >= 8) {
+        const std::uint32_t length = chunk_length(bytes, at);
+        const auto type = bytes.begin() + at + 4;
+        if (length > size - at - 8) {
+            reason = "a PNG chunk of " + std::to_string(length) + " bytes runs past the end of the file";
+            return false;
         }
-        at += 12 + length;
+        const std::size_t next = std::min(size, at + 12 + length);  // its checksum may be cut off
+        if (length == 0 && std::equal(type, type + 4, "IDAT")) {
+            if (!cleaned) cleaned.emplace();
+            cleaned->insert(cleaned->end(), bytes.begin() + kept, bytes.begin() + at);
+            kept = next;
+        }
+        if (std::equal(type, type + 4, "IEND")) break;
+        at = next;
     }
-    if (out) out->insert(out->end(), bytes.begin() + kept, bytes.end());
-    return out;
+    if (cleaned) cleaned->insert(cleaned->end(), bytes.begin() + kept, bytes.end());
+    return true;
+}
+
+// A PNG file's image data inflated with zlib before stb inflates it, the output counted and
+// dropped. False with the reason when the data is no sound zlib stream, or inflates to more than a
+// picture of `width` x `height` can hold (any pixel format, interlaced or not). stb takes the
+// distance codes 30 and 31 as a distance of nothing and copies bytes of its output buffer that
+// were never written into the picture; and it inflates whatever the data gives, up to 2 GiB.
+// A checksum that does not match is let through (stb does not check it either).
+bool png_image_data_sound(std::span<const std::uint8_t> bytes, int width, int height, std::string& reason) {
+    // 7 interlace passes give fewer than 2 * height + 7 rows; a row is a filter byte and at most
+    // 8 bytes a pixel (4 channels of 16 bits)
+    const std::uint64_t most = (2 * std::uint64_t(height) + 7) * (1 + 8 * std::uint64_t(width));
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return true;  // no memory for the check: stb decides alone
+    std::uint8_t out[16384];
+    std::uint64_t total = 0;
+    int rc = Z_OK;
+    for (std::size_t at = 8; rc == Z_OK && bytes.size() - at >= 8;) {  // the chunks as above
+        const std::uint32_t length = chunk_length(bytes, at);
+        const auto type = bytes.begin() + at + 4;
+        if (length > bytes.size() - at - 8 || std::equal(type, type + 4, "IEND")) break;
+        if (std::equal(type, type + 4, "IDAT")) {
+            z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
+            z.avail_in = length;
+            // on while there is input, or output waiting behind a full buffer
+            while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0)) {
+                z.next_out = out;
+                z.avail_out = sizeof out;
+                rc = inflate(&z, Z_NO_FLUSH);
+                total += sizeof out - z.avail_out;
+                if (total > most) {
+                    reason = "its image data inflates to more than a " + std::to_string(width) + " x " +
+                             std::to_string(height) + " picture holds";
+                    inflateEnd(&z);
+                    return false;
+                }
+            }
+            if (rc == Z_BUF_ERROR) rc = Z_OK;  // no progress with this chunk: on to the next
+        }
+        at = std::min(bytes.size(), at + 12 + length);
+    }
+    const std::string message = z.msg ? z.msg : "a preset dictionary";
+    inflateEnd(&z);
+    if ((rc == Z_DATA_ERROR && message != "incorrect data check") || rc == Z_NEED_DICT) {
+        reason = "its image data is corrupt (" + message + ")";
+        return false;
+    }
+    return true;  // sound, cut short (stb decides), or no memory for the check
 }
 
 }  // namespace
 
-bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error) {
-    if (auto cleaned = without_empty_idat(bytes)) return decode_picture(*cleaned, texture, error);
+bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error, int max_side) {
+    std::optional<std::vector<std::uint8_t>> cleaned;
+    std::string reason;
+    if (!check_png_chunks(bytes, cleaned, reason)) {
+        error = "cannot be decoded: " + reason;
+        return false;
+    }
+    if (cleaned) return decode_picture(*cleaned, texture, error, max_side);
     const int size = bytes.size() > static_cast<std::size_t>(INT_MAX) ? 0 : static_cast<int>(bytes.size());
+    if (size > 0 && !is_png(bytes)) {
+        error = "cannot be decoded: not a PNG file";
+        return false;
+    }
     int width = 0, height = 0, channels = 0;
     // The header first: a picture's claimed size is checked before anything is allocated for it.
     if (size == 0 || !stbi_info_from_memory(bytes.data(), size, &width, &height, &channels)) {
@@ -194,9 +283,13 @@ bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::
                 std::to_string(height) + ")";
         return false;
     }
-    if (width > max_picture_side || height > max_picture_side) {
+    if (width > max_side || height > max_side) {
         error = "cannot be decoded: " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels is larger than " + std::to_string(max_picture_side) + " a side";
+                " pixels is larger than " + std::to_string(max_side) + " a side";
+        return false;
+    }
+    if (!png_image_data_sound(bytes, width, height, reason)) {
+        error = "cannot be decoded: " + reason;
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), size, &width, &height, &channels, 4);

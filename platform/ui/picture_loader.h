@@ -61,10 +61,12 @@ std::shared_ptr<const Picture> load_picture(Resources& resources, const std::str
 // size, and the pixels are allocated before they are read).
 inline constexpr int max_picture_side = 8192;
 
-// Decodes a PNG (or other stb-readable) file's bytes into `texture`: its size and rgba8 pixels,
-// rows from the top, revision 1. False with the reason in `error` ("cannot be decoded: ...") for
-// bytes that are no picture, a picture of no pixels, or one larger than max_picture_side.
-bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error);
+// Decodes a PNG file's bytes into `texture`: its size and rgba8 pixels, rows from the top,
+// revision 1. False with the reason in `error` ("cannot be decoded: ...") for bytes that are no
+// PNG picture (other formats included), a picture of no pixels, one larger than `max_side` a
+// side, or one whose image data is corrupt or inflates to more than the picture holds.
+bool decode_picture(std::span<const std::uint8_t> bytes, Texture& texture, std::string& error,
+                    int max_side = max_picture_side);
 
 // Reads a slice file's text ("left bottom right top", pixels) against a picture of `width` x
 // `height` pixels. Nothing, with `error` set, when it is not four whole numbers >= 0 or the borders

@@ -137,7 +137,10 @@ void AcsCrossPromoManager::awake() {
 void AcsCrossPromoManager::InitGcc() {
     auto* engine = platform::Engine::current();
     if (!engine) return;
-    const std::string stored = engine->prefs().get_string(DEFAULT_STORAGE_CONFIGS, "");
+    ReadStoredConfiguration(engine->prefs().get_string(DEFAULT_STORAGE_CONFIGS, ""));
+}
+
+void AcsCrossPromoManager::ReadStoredConfiguration(const std::string& stored) {
     if (stored.empty()) return;
     const JsonNode settings = JsonNode::parse(stored)[PROVIDER][CONFIG][CROSS_PROMO_SETTINGS];
     if (!settings.exists()) return;

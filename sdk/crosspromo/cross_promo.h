@@ -131,7 +131,11 @@ public:
     std::shared_ptr<CrossOptions> crossOptions;
 
     void awake() override;  // reads now, or once the plug-ins have started
-    void InitGcc();
+    void InitGcc();  // reads the preference DEFAULT_STORAGE_CONFIGS
+    // Reads the options of a stored configuration's text into the assets that are set, in the
+    // order video, timer, cross. Text that is no JSON, or without the settings, changes nothing;
+    // an unknown enumeration name is logged and ends the reading: what was read before it stays.
+    void ReadStoredConfiguration(const std::string& stored);
     // Each throws UnknownEnumName for a name that is no member of its enumeration.
     void ChangeVideoOptions(const platform::JsonNode& jSONNode);
     void ChangeTimerOptions(const platform::JsonNode& jSONNode);

@@ -9,16 +9,19 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "app/share_panel.h"
 #include "frontend/carousel/re_center_cards.h"
 #include "frontend/share/share_manager.h"
 #include "frontend/views/open_url_policy_button.h"
 #include "platform/base/log.h"
+#include "platform/ui/picture_loader.h"
 #include "platform/ui/raw_image.h"
 #include "scenario_fixture.h"
 #include "sdk/events/sharing.h"
 #include "support/dev_server.h"
+#include "support/fault_proxy.h"
 
 namespace {
 
@@ -203,6 +206,63 @@ TEST_P(PreviewFailure, ShowsThePictureForNoPreviewAndHidesTheLockPanel) {
 INSTANTIATE_TEST_SUITE_P(Ways, PreviewFailure, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "ServerFault" : "NoServer"; });
 
+// Every fault of a broken network or server between the game and the share files: the preview
+// ends within its time limit as the picture for no preview, the lock panel goes, the cached picture
+// for no preview keeps its pixels, and the next preparation against the real server shows the
+// server's picture again.
+TEST_F(ShareScenario, EveryNetworkFaultEndsWithinTheLimitInThePictureForNoPreview) {
+    using platform::testing::FaultProxy;
+    using platform::testing::NetFault;
+    write_card_level(0, "!" + plain(12) + "E");
+    open_menu();
+    object("Canvas/_sharePanel").set_active(true);
+    reCenter_cards::_currentScene = 0;
+    share().previewTimeoutMs = 1500;
+    const auto no_preview = share().ImageNoInternet;
+    ASSERT_TRUE(no_preview);
+    ASSERT_GT(no_preview->width, 0);
+    // what the cache holds of it (headless: its size; with a window, its pixels too)
+    const auto held = [&] { return std::tuple(no_preview->width, no_preview->height, no_preview->pixels, no_preview->revision); };
+    const auto as_cached = held();
+    struct Case {
+        NetFault fault;
+        const char* line;  // how the download's end is logged
+    };
+    const Case cases[] = {
+        {NetFault::refused, "WWW Error: "},       {NetFault::hang, "WWW Error: "},
+        {NetFault::trickle, "WWW Error: "},       {NetFault::cut, "WWW Error: "},
+        {NetFault::long_length, "WWW Error: "},   {NetFault::redirect_loop, "WWW Error: "},
+        {NetFault::status_500, "WWW Error: "},    {NetFault::bad_certificate, "WWW Error: "},
+        // a page came: half the picture, or 8 MiB of no picture (the most a preview may be)
+        {NetFault::short_length, "WWW Ok!: "},    {NetFault::huge, "WWW Ok!: 8388608 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::testing::fault_name(c.fault));
+        FaultProxy proxy(FaultProxy::forward_to(server.url()), c.fault);
+        share().URL = proxy.url(share_manager::SHARE_PATH);
+        lines.clear();
+        const auto begin = std::chrono::steady_clock::now();
+        share()._loadImageForShare(2);
+        ASSERT_TRUE(wait_preview());
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 4.0);
+        EXPECT_EQ(preview(), no_preview);
+        EXPECT_EQ(share().shareImage->color(), (platform::Color{1, 1, 1, 1}));
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[4].rfind(c.line, 0), 0u) << lines[4];
+        EXPECT_EQ(held(), as_cached);
+
+        share().URL = base();
+        share()._loadImageForShare(2);
+        ASSERT_TRUE(wait_preview());
+        ASSERT_TRUE(preview());
+        EXPECT_NE(preview(), no_preview);
+        EXPECT_EQ(preview()->width, 240);
+    }
+    EXPECT_EQ(share().ImageNoInternet, no_preview);
+    EXPECT_EQ(platform::load_texture(engine.resources(), "share_no_internet"), no_preview)
+        << "the content cache still hands out the same picture";
+}
+
 TEST(SharePreview, OnlyA32BitRGBAPictureIsAPreview) {
     const auto png = [](int channels) {
         std::vector<unsigned char> pixels(4 * 3 * static_cast<std::size_t>(channels), 200);
@@ -223,6 +283,14 @@ TEST(SharePreview, OnlyA32BitRGBAPictureIsAPreview) {
     EXPECT_FALSE(share_manager::decode_preview(png(1)));  // grey
     EXPECT_FALSE(share_manager::decode_preview("<html>not found</html>"));
     EXPECT_FALSE(share_manager::decode_preview(""));
+    // the picture decoder's bound and checks hold for a preview: no more than the side it allows,
+    // and an empty image-data chunk first (stb would copy it from a null buffer)
+    EXPECT_FALSE(share_manager::decode_preview(png(4), 3));
+    std::string empty_first = png(4);
+    empty_first.insert(8 + 25, std::string("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e", 12));
+    const auto odd = share_manager::decode_preview(empty_first);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->pixels, rgba->pixels);
 }
 
 TEST_F(ShareScenario, TheControllerLeavesTheShareCallbacksWhenDestroyed) {

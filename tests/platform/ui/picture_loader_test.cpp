@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -147,7 +148,36 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
     std::string huge = png;
     for (int at : {16, 20}) huge.replace(at, 4, std::string("\x00\x00\x27\x10", 4));
     write("huge.png", huge);
-    write("no_pixels.png", "P6BS");  // a picture format stb reads as 0 x 0
+    // the first image-data chunk (after the signature and the header chunk) claims 2 GiB: the
+    // decoder would reserve that much before finding the file ends
+    std::string long_chunk = png;
+    long_chunk.replace(8 + 25, 4, std::string("\x7f\xff\xff\xf0", 4));
+    write("long_chunk.png", long_chunk);
+    // the same claim as the file's last 8 bytes (in place of its end chunk), with nothing after
+    write("long_last_chunk.png", png.substr(0, png.size() - 12) + std::string("\x7f\xff\xff\xf0IDAT", 8));
+    // a 1 x 1 picture whose image data uses the distance code 30, which stb reads as a distance of
+    // nothing: it would copy bytes of its output buffer that were never written
+    write("distance_30.png",
+          std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00"
+                      "\x1f\x15\xc4\x89\x00\x00\x00\x0bIDAT\x78\x01\x63\x38\x01\x7c\x00\x00\x00\x00\x00"
+                      "\x2e\x5b\xd5\x6d\x00\x00\x00\x00IEND\xae\x42\x60\x82",
+                      68));
+    // the fixture's header (3 x 2) over image data that inflates to 4 MiB
+    {
+        const std::string zeros(4 << 20, '\0');
+        std::string packed(compressBound(zeros.size()), '\0');
+        uLongf packed_size = packed.size();
+        ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                           reinterpret_cast<const Bytef*>(zeros.data()), zeros.size()),
+                  Z_OK);
+        packed.resize(packed_size);
+        std::string length(4, '\0');
+        for (int i = 0; i < 4; ++i) length[i] = static_cast<char>(packed_size >> (24 - 8 * i));
+        write("bomb.png", png.substr(0, 8 + 25) + length + "IDAT" + packed + "CRC." + png.substr(png.size() - 12));
+    }
+    // a JPEG header whose code table counts 512 codes: stb's JPEG reader would write them past
+    // its table of 257
+    write("jpeg.png", std::string("\xff\xd8\xff\xc4\x00\x40\x00", 7) + std::string(16, '\x20'));
     fs::create_directories(file("folder.png"));
     struct Case {
         std::string name;
@@ -164,8 +194,15 @@ TEST_F(PictureLoaderTest, AMissingOrBrokenFileLogsOneErrorNamingItAndGivesNull) 
         {"garbage", PicturePixels::on_first_use, file("garbage.png"), "cannot be decoded"},
         {"huge", PicturePixels::on_first_use, file("huge.png"), "10000 x 10000 pixels is larger than 8192 a side"},
         {"huge", PicturePixels::decode, file("huge.png"), "10000 x 10000 pixels is larger than 8192 a side"},
-        {"no_pixels", PicturePixels::decode, file("no_pixels.png"), "a picture of no pixels (0 x 0)"},
-        {"no_pixels", PicturePixels::size_only, file("no_pixels.png"), "a picture of no pixels"},
+        {"long_chunk", PicturePixels::decode, file("long_chunk.png"),
+         "a PNG chunk of 2147483632 bytes runs past the end of the file"},
+        {"long_last_chunk", PicturePixels::decode, file("long_last_chunk.png"),
+         "a PNG chunk of 2147483632 bytes runs past the end of the file"},
+        {"distance_30", PicturePixels::decode, file("distance_30.png"),
+         "its image data is corrupt (invalid distance code)"},
+        {"bomb", PicturePixels::decode, file("bomb.png"), "its image data inflates to more than a 3 x 2 picture holds"},
+        {"jpeg", PicturePixels::decode, file("jpeg.png"), "cannot be decoded: not a PNG file"},
+        {"jpeg", PicturePixels::size_only, file("jpeg.png"), "not a readable PNG: not a PNG file"},
         {"folder", PicturePixels::decode, file("folder.png"), "not a regular file"},
         {"../escape", PicturePixels::decode, "pictures/../escape.png", ""},
     };
