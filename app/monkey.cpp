@@ -10,6 +10,7 @@
 
 #include "app/analytics_record.h"
 #include "app/autoplay.h"
+#include "app/cross_promo_content.h"
 #include "app/menu_scene.h"
 #include "game/core_level.h"
 #include "game/core_panel.h"
@@ -121,6 +122,10 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
     const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
     open_menu_scene(engine);
+    // The cross-promotion's window comes first, before the first level: its video brings in the
+    // video libraries and their buffers once, on first use, so the memory read after the first level
+    // already holds that one-time cost and what grows after it is what play leaves behind.
+    show_window_on_menu(engine, "cross_promo");
     auto& bot = engine.create_object("monkey_autoplay").add_component<autoplay>();
     engine.dont_destroy_on_load(bot.game_object());
     bot.set_enabled(false);
