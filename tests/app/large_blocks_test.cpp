@@ -14,7 +14,7 @@
 namespace {
 
 // The anonymous resident memory of this process, kB (RssAnon of /proc/self/status).
-long anonymous_kb() {
+[[maybe_unused]] long anonymous_kb() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("RssAnon:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
@@ -23,7 +23,7 @@ long anonymous_kb() {
 
 std::vector<std::unique_ptr<char[]>> small_blocks;  // live to the end, above the large ones
 
-char* filled(std::size_t bytes) {
+[[maybe_unused]] char* filled(std::size_t bytes) {
     auto* p = static_cast<char*>(std::malloc(bytes));
     for (std::size_t i = 0; i < bytes; i += 4096) p[i] = static_cast<char>(i);
     return p;
