@@ -14,7 +14,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window.h"
-#include "support/virtual_display.h"
+#include "support/hidden_window.h"
 
 namespace test_support {
 
@@ -22,14 +22,8 @@ class WidgetWindow {
 protected:
     // Empty when the window opened, else why not.
     std::string open_widget_window(int width, int height, double frame_seconds) {
-        VirtualDisplay::ensure();
         platform::Log::instance().set_echo_to_stderr(false);
-        platform::WindowOptions options;
-        options.width = width;
-        options.height = height;
-        options.hidden = true;
-        options.vsync = false;
-        auto opened = platform::Window::open(options);
+        auto opened = open_hidden_window(width, height);
         if (!opened.window) return opened.error.empty() ? "no window" : opened.error;
         window = std::move(opened.window);
         textures = std::make_unique<platform::GlTextureCache>();

@@ -20,7 +20,7 @@
 #include "platform/render/skybox.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window.h"
-#include "tests/support/virtual_display.h"
+#include "tests/support/hidden_window.h"
 
 namespace platform {
 namespace {
@@ -30,14 +30,8 @@ constexpr int kHeight = 960;
 
 Window& window() {
     static std::unique_ptr<Window> w = [] {
-        test_support::VirtualDisplay::ensure();
         Log::instance().set_echo_to_stderr(false);
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        options.vsync = false;
-        auto opened = Window::open(options);
+        auto opened = test_support::open_hidden_window(kWidth, kHeight);
         if (!opened.window) throw std::runtime_error("no window: " + opened.error);
         return std::move(opened.window);
     }();

@@ -21,7 +21,7 @@
 #include "platform/video/video_stream.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window.h"
-#include "tests/support/virtual_display.h"
+#include "tests/support/hidden_window.h"
 #include "tools/promo/video_encoder.h"
 
 namespace platform {
@@ -31,14 +31,8 @@ constexpr int kWidth = 1280, kHeight = 720, kFps = 30, kFrames = 60;
 
 Window& window() {
     static std::unique_ptr<Window> w = [] {
-        test_support::VirtualDisplay::ensure();
         Log::instance().set_echo_to_stderr(false);
-        WindowOptions options;
-        options.width = 320;
-        options.height = 180;
-        options.hidden = true;
-        options.vsync = false;
-        auto opened = Window::open(options);
+        auto opened = test_support::open_hidden_window(320, 180);
         if (!opened.window) throw std::runtime_error("no window: " + opened.error);
         return std::move(opened.window);
     }();

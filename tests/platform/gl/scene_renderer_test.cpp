@@ -21,7 +21,7 @@
 #include "platform/render/skybox.h"
 #include "platform/window/gl_texture_cache.h"
 #include "platform/window/window.h"
-#include "support/virtual_display.h"
+#include "support/hidden_window.h"
 
 namespace platform {
 namespace {
@@ -52,13 +52,7 @@ std::shared_ptr<Texture> four_colours() {
 class SceneRendererTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        test_support::VirtualDisplay::ensure();
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        options.vsync = false;
-        auto opened = Window::open(options);
+        auto opened = test_support::open_hidden_window(kWidth, kHeight);
         window_ = std::move(opened.window);
         error_ = opened.error;
         if (window_) textures_ = std::make_unique<GlTextureCache>();
