@@ -4,20 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/ui/picture_loader.h"
 #include "sdk/foundation/vox_logger.h"
-
-// Only the PNG decoder, kept private to this file.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -29,25 +17,15 @@ std::shared_ptr<const platform::Texture> decode(platform::Resources& resources, 
         return nullptr;
     }
     std::ifstream in(*file, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = bytes.empty() ? nullptr
-                                    : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                            &width, &height, &channels, 4);
-    if (!pixels) {
-        logger.LogWarning("picture " + path + " (" + file->string() + ") cannot be decoded: " +
-                          (bytes.empty() ? "empty or unreadable" : stbi_failure_reason()) +
-                          "; drawn without it");
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto texture = std::make_shared<platform::Texture>();
+    std::string error;
+    if (bytes.empty() || !platform::decode_picture(bytes, *texture, error)) {
+        logger.LogWarning("picture " + path + " (" + file->string() + ") " +
+                          (bytes.empty() ? "cannot be decoded: empty or unreadable" : error) + "; drawn without it");
         return nullptr;
     }
-    auto texture = std::make_shared<platform::Texture>();
     texture->name = path;
-    texture->width = width;
-    texture->height = height;
-    texture->format = platform::PixelFormat::rgba8;
-    texture->pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-    texture->revision = 1;
-    stbi_image_free(pixels);
     return texture;
 }
 
