@@ -322,7 +322,16 @@ bool window_game::present_frame() {
         const double now = engine_.realtime_now();
         if (next_frame_due_ <= 0 || now - next_frame_due_ > 0.25) next_frame_due_ = now;
         next_frame_due_ += 1.0 / options_.fps;
-        const double wait = next_frame_due_ - engine_.realtime_now();
+        double next = next_frame_due_;
+        if (!eager_) {
+            // A scene opened in this frame shows at once; a scheduled call or a scene's activation
+            // due before the next frame boundary gets its frame when it is due, and the frames
+            // after are paced from there. (The earlier way waited out every frame.)
+            if (held_) next = now;
+            next = std::min(next, engine_.next_work_due_realtime() + due_work_margin);
+            if (next < next_frame_due_) next_frame_due_ = std::max(next, now);
+        }
+        const double wait = next - engine_.realtime_now();
         if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     const double end = engine_.realtime_now();

@@ -155,6 +155,9 @@ private:
     bool prefetch_due_ = false;  // the scene opened: what it did not draw is prefetched after its first frame
     bool prefetching_ = false;   // prefetched pictures are still to go on the card
     static constexpr int prefetch_uploads_per_frame = 2;
+    // a frame started for work due at a moment starts this much after it, so that its game time
+    // has surely reached the moment
+    static constexpr double due_work_margin = 0.0002;
     int frames_since_prefetch_ = 0;
     bool view_hidden_ = false;  // the last frame left the 3D view out, a backdrop hiding it  // frames since the open scene's pictures near the screen were last asked for
     bool startup_profile_failed_ = false;

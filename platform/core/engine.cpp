@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "platform/base/log.h"
@@ -599,7 +600,8 @@ std::shared_ptr<AsyncOperation> Engine::load_scene_async(int build_index) {
         return nullptr;
     }
     // loads over two frame ends: first "read" (progress 0.9), then activation when allowed
-    return start_async([this, build_index, polls = 0](AsyncOperation& op) mutable {
+    std::erase_if(scene_load_ops_, [](const auto& op) { return op.expired() || op.lock()->is_done(); });
+    auto op = start_async([this, build_index, polls = 0](AsyncOperation& op) mutable {
         if (++polls == 1) {
             op.set_progress(0.9f);
             return false;
@@ -609,6 +611,25 @@ std::shared_ptr<AsyncOperation> Engine::load_scene_async(int build_index) {
         op.set_progress(1.0f);
         return true;
     });
+    scene_load_ops_.push_back(op);
+    return op;
+}
+
+double Engine::next_work_due_realtime() const {
+    const double now = clock_->now();
+    for (const auto& weak : scene_load_ops_)
+        if (auto op = weak.lock(); op && !op->is_done() && op->progress() >= 0.9f && op->allow_scene_activation)
+            return now;
+    if (time_.time_scale <= 0) return std::numeric_limits<double>::infinity();
+    double due = std::numeric_limits<double>::infinity();
+    // a call made due at once waits for the next frame as ever: one scheduled every frame for now
+    // does not run the frames unpaced
+    for (const auto& i : invocations_)
+        if (const Component* c = i.target.get(); c && !c->destroyed_ && i.due > time_.time + time_epsilon)
+            due = std::min(due, i.due);
+    if (due == std::numeric_limits<double>::infinity()) return due;
+    // the next frame's game time grows by the real time since this frame's tick, times the scale
+    return time_.realtime_since_startup + std::max(0.0, due - time_.time) / time_.time_scale;
 }
 
 void Engine::do_load(int index) {

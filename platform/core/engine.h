@@ -219,6 +219,12 @@ public:
     // Pace the real-clock runs above to this rate; 0 runs as fast as possible (window vsync paces
     // instead). Simulated clocks are never paced.
     void set_target_frame_rate(double fps) { target_fps_ = fps; }
+    // The real-clock moment (as realtime_now() counts) from which the next frame has work due: a
+    // scene load that was read and activates at that frame's end (now), else the earliest scheduled
+    // call the frame's game time would reach; infinity when nothing is waiting. A loop that paces
+    // its frames can start the next one there instead of at the next frame boundary; routines
+    // waiting for seconds are not counted.
+    double next_work_due_realtime() const;
 
     RoutineScheduler& routines() { return routines_; }
 
@@ -303,6 +309,7 @@ private:
     int pending_load_ = -1;
     long scene_loads_ = 0;
     std::vector<PendingLoad> async_loads_;
+    std::vector<std::weak_ptr<AsyncOperation>> scene_load_ops_;  // the asynchronous scene loads not yet done
     std::vector<std::shared_ptr<AsyncOperation>> async_ops_;
 
     std::vector<Component*> update_list_, late_list_, fixed_list_, gui_list_, start_list_;

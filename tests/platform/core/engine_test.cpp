@@ -1,6 +1,7 @@
 #include "core_fixture.h"
 
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -231,6 +232,40 @@ TEST_F(SceneTest, AsynchronousLoadReportsProgressAndWaitsForActivation) {
     EXPECT_TRUE(op->is_done());
     EXPECT_TRUE(completed);
     EXPECT_EQ(engine.active_scene()->name(), "menu");
+}
+
+// What a paced loop reads to start the next frame early: the real moment a scheduled call comes
+// due (through the time scale), at once for a read scene load that may activate, never for a call
+// due at once (it waits for the next frame as ever).
+TEST_F(SceneTest, NextWorkDueIsTheScheduledCallOrTheSceneActivation) {
+    struct Scheduler : ComponentOf<Scheduler> {
+        Scheduler() { register_method("Tick", [](Component&, const std::string&) {}); }
+    };
+    constexpr double none = std::numeric_limits<double>::infinity();
+    engine.load_scene("boot");
+    engine.run_frames(3);
+    EXPECT_EQ(engine.next_work_due_realtime(), none);
+    auto& c = engine.find("boot_root")->add_component<Scheduler>();
+    c.invoke("Tick", 0);
+    EXPECT_EQ(engine.next_work_due_realtime(), none);
+    c.invoke("Tick", 0.25);
+    const double tick = engine.time().realtime_since_startup;
+    EXPECT_NEAR(engine.next_work_due_realtime(), tick + 0.25, 1e-9);
+    engine.set_time_scale(0.5);
+    EXPECT_NEAR(engine.next_work_due_realtime(), tick + 0.5, 1e-9);
+    engine.set_time_scale(0);
+    EXPECT_EQ(engine.next_work_due_realtime(), none);
+    engine.set_time_scale(1);
+
+    auto op = engine.load_scene_async("menu");
+    op->allow_scene_activation = false;
+    engine.step();  // read
+    EXPECT_GT(engine.next_work_due_realtime(), engine.realtime_now());
+    op->allow_scene_activation = true;
+    EXPECT_EQ(engine.next_work_due_realtime(), engine.realtime_now());
+    engine.step();
+    EXPECT_EQ(engine.active_scene()->name(), "menu");
+    EXPECT_EQ(engine.next_work_due_realtime(), none);  // the call went with its scene
 }
 
 }  // namespace
