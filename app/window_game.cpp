@@ -227,6 +227,8 @@ bool window_game::submit_frame() {
     mark_start(false);
     if (held_) {
         layer_->discard_frame();
+        // the pictures its first frame shows are decoded on the workers while that frame's step runs
+        if (!eager_ && options_.prepare_scenes) layer_->decode_shown_soon(engine_);
         return true;
     }
     const int w = window_->drawable_width(), h = window_->drawable_height();
@@ -246,6 +248,8 @@ bool window_game::submit_frame() {
             // cache's worker and put on the card a few pictures a frame, long before a panel can
             // open or a card slide into view (and one drawn sooner is put on the card as it is drawn)
             prefetch_due_ = true;
+            // what the workers began to decode for this frame and is off the screen now goes
+            layer_->decode_shown_soon(engine_);
         }
     } else if (prefetch_due_) {
         prefetch_due_ = false;

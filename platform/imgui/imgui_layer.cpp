@@ -285,6 +285,35 @@ int ImGuiLayer::prepare(Engine& engine, bool upload_now) {
     return static_cast<int>(textures_.uploads() - before);
 }
 
+void ImGuiLayer::decode_shown_soon(Engine& engine) {
+    const auto* events = engine.find_system<EventSystem>();
+    if (!events) return;
+    const Vec2 screen = events->screen_size();
+    auto on_screen = [&](const Graphic& g) {
+        if (!g.is_active_and_enabled()) return false;
+        const auto c = g.rect_transform().world_corners();
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (const auto& p : c) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return x1 > 0 && x0 < screen.x && y1 > 0 && y0 < screen.y;
+    };
+    std::vector<std::shared_ptr<const Texture>> shown;
+    for (Scene* scene : engine.open_scenes())
+        for (GameObject* root : scene->root_objects()) {
+            root->for_each_component_in_children<Image>([&](Image& image) {
+                if (image.picture() && on_screen(image)) shown.push_back(image.picture()->texture);
+            });
+            root->for_each_component_in_children<RawImage>([&](RawImage& raw) {
+                if (raw.texture() && on_screen(raw)) shown.push_back(raw.texture());
+            });
+        }
+    textures_.decode_soon(shown);
+}
+
 bool ImGuiLayer::screen_covered(Engine& engine) const {
     const auto* events = engine.find_system<EventSystem>();
     if (!events) return false;

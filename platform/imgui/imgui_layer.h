@@ -68,6 +68,12 @@ public:
     // (GlTextureCache::prefetch), those of images laid out further than half a screen beyond the
     // screen's edges (a carousel's cards but the neighbours) left for a later call.
     int prepare(Engine& engine, bool upload_now = true);
+    // Has the texture cache's workers decode now, side by side, the pictures of the enabled images
+    // and raw images on the screen (GlTextureCache::decode_soon): those a scene just built draws in
+    // its first frame, which then finds them decoded (or being decoded) rather than decode each in
+    // turn. Called again once the scene's objects started and moved, it lets go of those that left
+    // the screen.
+    void decode_shown_soon(Engine& engine);
 
     // Builds the font atlas now when texts asked for glyphs it lacks (else the next frame does),
     // and puts it on the card.

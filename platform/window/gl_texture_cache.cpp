@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/base/settings.h"
@@ -16,7 +18,8 @@
 
 namespace platform {
 
-// One worker thread that decodes the pixels of prefetched textures, in the order asked.
+// Worker threads that decode the pixels of prefetched textures: one in the order asked, and for
+// textures wanted soon (a new scene's first frame) a few more that take them first, side by side.
 class GlTextureCache::Prefetcher {
 public:
     struct Done {
@@ -32,18 +35,19 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
-        if (worker_.joinable()) worker_.join();
+        for (auto& worker : workers_) worker.join();
     }
 
-    void add(const std::shared_ptr<const Texture>& texture) {
+    void add(const std::shared_ptr<const Texture>& texture, bool soon) {
         {
             std::lock_guard lock(mutex_);
             // the worker holds only what it needs to decode, never the texture itself
-            queue_.push_back({texture.get(), texture, texture->revision, texture->reload});
+            (soon ? soon_ : queue_).push_back({texture.get(), texture, texture->revision, texture->reload});
             ++waiting_;
-            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+            const std::size_t wanted = soon ? soon_workers : 1;
+            while (workers_.size() < wanted) workers_.emplace_back([this] { run(); });
         }
-        wake_.notify_one();
+        soon ? wake_.notify_all() : wake_.notify_one();
     }
 
     std::vector<Done> take(int most) {
@@ -57,12 +61,56 @@ public:
         return out;
     }
 
+    // The decoded pixels of `key` at `revision` for a texture drawn now: waits for a worker already
+    // decoding it; a job not started yet is taken back (empty: the caller decodes it itself).
+    std::optional<std::vector<std::uint8_t>> claim(const Texture* key, std::uint64_t revision) {
+        std::unique_lock lock(mutex_);
+        auto matches = [&](const auto& j) { return j.key == key && j.revision == revision; };
+        if (take_back(key, revision)) return std::nullopt;
+        for (;;) {
+            if (auto it = std::find_if(done_.begin(), done_.end(), matches); it != done_.end()) {
+                auto pixels = std::move(it->pixels);
+                done_.erase(it);
+                --waiting_;
+                return pixels;
+            }
+            if (std::none_of(decoding_.begin(), decoding_.end(), matches)) return std::nullopt;
+            finished_.wait(lock);
+        }
+    }
+
+    // Forgets the job of `key` at `revision`: taken back if not started, its pixels let go else.
+    void withdraw(const Texture* key, std::uint64_t revision) {
+        std::lock_guard lock(mutex_);
+        if (take_back(key, revision)) return;
+        auto matches = [&](const auto& j) { return j.key == key && j.revision == revision; };
+        if (auto it = std::find_if(done_.begin(), done_.end(), matches); it != done_.end()) {
+            done_.erase(it);
+            --waiting_;
+        } else if (std::any_of(decoding_.begin(), decoding_.end(), matches)) {
+            dropped_.push_back({key, revision});
+        }
+    }
+
     std::size_t waiting() const {
         std::lock_guard lock(mutex_);
         return waiting_;
     }
 
 private:
+    // a job not started yet out of its queue (the lock held)
+    bool take_back(const Texture* key, std::uint64_t revision) {
+        auto matches = [&](const auto& j) { return j.key == key && j.revision == revision; };
+        for (auto* queue : {&soon_, &queue_})
+            if (auto it = std::find_if(queue->begin(), queue->end(), matches); it != queue->end()) {
+                queue->erase(it);
+                --waiting_;
+                return true;
+            }
+        return false;
+    }
+
+    static constexpr std::size_t soon_workers = 4;
     struct Job {
         const Texture* key;
         std::weak_ptr<const Texture> texture;
@@ -73,36 +121,64 @@ private:
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            wake_.wait(lock, [this] { return stop_ || !soon_.empty() || !queue_.empty(); });
             if (stop_) return;
-            Job job = std::move(queue_.front());
-            queue_.pop_front();
+            auto& from = soon_.empty() ? queue_ : soon_;
+            Job job = std::move(from.front());
+            from.pop_front();
+            decoding_.push_back(job);
             lock.unlock();
             Done done{job.key, job.texture, job.revision,
                       job.texture.expired() ? std::vector<std::uint8_t>{} : job.decode()};
             lock.lock();
-            done_.push_back(std::move(done));
+            std::erase_if(decoding_, [&](const Job& j) { return j.key == job.key && j.revision == job.revision; });
+            const auto drop = std::find(dropped_.begin(), dropped_.end(), std::pair{job.key, job.revision});
+            if (drop != dropped_.end()) {
+                dropped_.erase(drop);
+                --waiting_;
+            } else {
+                done_.push_back(std::move(done));
+            }
+            finished_.notify_all();
         }
     }
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> queue_;
+    std::condition_variable wake_, finished_;
+    std::deque<Job> soon_, queue_;
+    std::vector<Job> decoding_;
+    std::vector<std::pair<const Texture*, std::uint64_t>> dropped_;  // being decoded, not wanted any more
     std::deque<Done> done_;
     std::size_t waiting_ = 0;
     bool stop_ = false;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
 };
 
-void GlTextureCache::prefetch(const std::shared_ptr<const Texture>& texture) {
-    if (!texture || texture->has_pixels() || !texture->reload) return;
+void GlTextureCache::prefetch(const std::shared_ptr<const Texture>& texture) { request(texture, false); }
+
+bool GlTextureCache::request(const std::shared_ptr<const Texture>& texture, bool soon) {
+    if (!texture || texture->has_pixels() || !texture->reload) return false;
     if (auto it = entries_.find(texture.get());
         it != entries_.end() && it->second.source.lock() == texture && it->second.revision == texture->revision &&
         it->second.limit == limit_)
-        return;  // on the card already
+        return false;  // on the card already
+    const std::pair key{texture.get(), texture->revision};
+    if (!soon) soon_.erase(key);  // wanted for itself now, whether the frame it was asked for draws it or not
     if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>();
-    if (!prefetched_.insert({texture.get(), texture->revision}).second) return;  // asked for already
-    prefetcher_->add(texture);
+    if (!prefetched_.insert(key).second) return false;  // asked for already
+    prefetcher_->add(texture, soon);
+    return true;
+}
+
+void GlTextureCache::decode_soon(const std::vector<std::shared_ptr<const Texture>>& textures) {
+    std::set<std::pair<const Texture*, std::uint64_t>> wanted;
+    for (const auto& texture : textures)
+        if (texture) wanted.insert({texture.get(), texture->revision});
+    for (const auto& key : soon_)
+        if (!wanted.count(key) && prefetched_.erase(key)) prefetcher_->withdraw(key.first, key.second);
+    soon_.clear();
+    for (const auto& texture : textures)
+        if (request(texture, true)) soon_.insert({texture.get(), texture->revision});
 }
 
 int GlTextureCache::upload_prefetched(int most) {
@@ -111,6 +187,7 @@ int GlTextureCache::upload_prefetched(int most) {
     for (auto& done : prefetcher_->take(most)) {
         auto texture = done.texture.lock();
         prefetched_.erase({done.key, done.revision});
+        soon_.erase({done.key, done.revision});
         if (!texture || texture->revision != done.revision || done.pixels.empty()) continue;
         const auto before = uploads_;
         get(texture, &done.pixels);
@@ -147,6 +224,15 @@ unsigned int GlTextureCache::get(const std::shared_ptr<const Texture>& texture, 
         glDeleteTextures(1, &it->second.name);
         entries_.erase(it);
         it = entries_.end();
+    }
+    const bool due = it == entries_.end() || it->second.revision != texture->revision || it->second.limit != limit_;
+    std::optional<std::vector<std::uint8_t>> claimed;
+    if (due && !decoded && !texture->has_pixels() && prefetcher_ &&
+        prefetched_.erase({texture.get(), texture->revision})) {
+        soon_.erase({texture.get(), texture->revision});
+        // asked of the workers and drawn before it came back: what they decode, or decoded, is used
+        claimed = prefetcher_->claim(texture.get(), texture->revision);
+        if (claimed && !claimed->empty()) decoded = &*claimed;
     }
     if (it == entries_.end()) {
         Entry e;

@@ -36,8 +36,14 @@ public:
 
     // Decodes `texture`'s pixels on the cache's worker thread, for upload_prefetched() to put them
     // on the card, when it can decode them (Texture::reload) and is not on the card yet. A texture
-    // drawn before its turn is decoded and uploaded by get() as ever, so nothing waits for the worker.
+    // drawn before its turn is decoded and uploaded by get() as ever; one a worker is decoding then
+    // waits for the worker's pixels rather than decode them twice.
     void prefetch(const std::shared_ptr<const Texture>& texture);
+    // Has the workers decode these first, side by side: what the next frame or so draws (a new
+    // scene's first frame). Those the previous call asked for that are missing from this one (they
+    // turned out to be off the screen once the scene started) are let go, decoded or not, unless
+    // asked for by prefetch() since.
+    void decode_soon(const std::vector<std::shared_ptr<const Texture>>& textures);
     // Puts on the card the prefetched textures whose pixels are decoded, at most `most`; how many it
     // uploaded. Main thread, the context current.
     int upload_prefetched(int most);
@@ -68,9 +74,11 @@ private:
     };
     void upload(Entry& e, const Texture& texture, std::vector<std::uint8_t>* decoded = nullptr);
     unsigned int get(const std::shared_ptr<const Texture>& texture, std::vector<std::uint8_t>* decoded);
+    bool request(const std::shared_ptr<const Texture>& texture, bool soon);  // true: a new job
     class Prefetcher;
     std::unique_ptr<Prefetcher> prefetcher_;
     std::set<std::pair<const Texture*, std::uint64_t>> prefetched_;  // asked for and not back yet
+    std::set<std::pair<const Texture*, std::uint64_t>> soon_;  // asked for by the last decode_soon() alone
 
     std::unordered_map<const Texture*, Entry> entries_;
     unsigned int white_ = 0;

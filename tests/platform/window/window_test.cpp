@@ -7,7 +7,10 @@
 #include <SDL2/SDL_opengl.h>
 #include <stb/stb_image.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/base/settings.h"
 #include "support/virtual_display.h"
@@ -240,6 +243,59 @@ TEST_F(WindowTest, PixelsThatCanBeDecodedAgainGoOnceOnTheCard) {
     cache.get(t);
     cache.get(t);
     EXPECT_EQ(reloads, 3);
+}
+
+// What a new scene's first frame draws is decoded on the workers, once: a picture drawn while a
+// worker decodes it waits for the worker's pixels; one that turned out to be off the screen is let
+// go, unless it was also prefetched for itself.
+TEST_F(WindowTest, PicturesWantedSoonAreDecodedOnceAndThoseLeftOffAreLetGo) {
+    auto opened = Window::open();
+    ASSERT_TRUE(opened.window) << opened.error;
+    std::atomic<int> decodes[3] = {0, 0, 0};
+    std::atomic<bool> first_begun = false;
+    std::vector<std::shared_ptr<platform::Texture>> t;
+    for (int i = 0; i < 3; ++i) {
+        auto texture = std::make_shared<platform::Texture>();
+        texture->width = texture->height = 4;
+        texture->revision = 1;
+        texture->reload = [&, i] {
+            if (i == 0) {
+                first_begun = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            ++decodes[i];
+            return std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(70 + i));
+        };
+        t.push_back(texture);
+    }
+    // the workers done with all but `left` jobs, whose pixels wait to be put on the card
+    auto settled = [&](platform::GlTextureCache& cache, std::size_t left) {
+        for (int i = 0; i < 400 && (cache.prefetches_waiting() > left || decodes[2] == 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return cache.prefetches_waiting() == left;
+    };
+    platform::GlTextureCache cache;
+    cache.decode_soon({t[0], t[1]});
+    while (!first_begun) std::this_thread::yield();
+    const unsigned name = cache.get(t[0]);  // drawn while the worker decodes it
+    EXPECT_EQ(decodes[0], 1);
+    std::vector<std::uint8_t> back(64);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(back[0], 70);
+
+    cache.prefetch(t[2]);
+    cache.decode_soon({t[2]});
+    cache.decode_soon({});  // the scene started: nothing of these on the screen
+    ASSERT_TRUE(settled(cache, 1));
+    EXPECT_EQ(cache.upload_prefetched(10), 1);  // the one prefetched for itself
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(decodes[0], 1);
+    EXPECT_EQ(decodes[2], 1);
+    cache.get(t[1]);  // drawn after all: decoded now
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_LE(decodes[1], 2);
 }
 
 // The smaller copies go to the card as the driver would make them: every level of a texture, read
