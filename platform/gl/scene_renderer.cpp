@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL2/SDL_opengl.h>
 
+#include "platform/base/startup_mode.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/quality_settings.h"
@@ -143,12 +145,7 @@ struct ParticleRun {
 
 struct SceneRenderer::Impl {
     Impl(GlTextureCache& t, TextureSource s)
-        : textures(t),
-          source(std::move(s)),
-          mesh_program("scene mesh shader", scene_shaders::mesh_vertex, scene_shaders::mesh_fragment),
-          sky_program("scene sky shader", scene_shaders::sky_vertex, scene_shaders::sky_fragment),
-          particle_program("scene particle shader", scene_shaders::particle_vertex,
-                           scene_shaders::particle_fragment) {
+        : textures(t), source(std::move(s)) {
         glGenBuffers(1, &instance_buffer);
         glGenVertexArrays(1, &sky_vao);  // a core context draws nothing without a bound array
 
@@ -180,19 +177,29 @@ struct SceneRenderer::Impl {
             glSamplerParameteri(*samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         }
 
-        mesh_u = {mesh_program.uniform("u_view_projection"),
-                  mesh_program.uniform("u_uv_transform"),
-                  mesh_program.uniform("u_lit"),
-                  mesh_program.uniform("u_to_light"),
-                  mesh_program.uniform("u_light_color"),
-                  mesh_program.uniform("u_ambient")};
-        sky_u = {sky_program.uniform("u_inverse_rotation_projection"), sky_program.uniform("u_overhead"),
-                 sky_program.uniform("u_horizon"), sky_program.uniform("u_panorama"),
-                 sky_program.uniform("u_uv_transform")};
-        particle_u = {particle_program.uniform("u_view_projection"),
-                      particle_program.uniform("u_camera_right"), particle_program.uniform("u_camera_up"),
-                      particle_program.uniform("u_soft_dot")};
-        for (const GlProgram* p : {&mesh_program, &sky_program, &particle_program}) {
+        // the earlier way compiled the shaders here; now the first camera drawn does (a menu that
+        // hides the view never needs them)
+        if (eager_startup()) make_programs();
+    }
+
+    void make_programs() {
+        mesh_program.emplace("scene mesh shader", scene_shaders::mesh_vertex, scene_shaders::mesh_fragment);
+        sky_program.emplace("scene sky shader", scene_shaders::sky_vertex, scene_shaders::sky_fragment);
+        particle_program.emplace("scene particle shader", scene_shaders::particle_vertex,
+                                 scene_shaders::particle_fragment);
+        mesh_u = {mesh_program->uniform("u_view_projection"),
+                  mesh_program->uniform("u_uv_transform"),
+                  mesh_program->uniform("u_lit"),
+                  mesh_program->uniform("u_to_light"),
+                  mesh_program->uniform("u_light_color"),
+                  mesh_program->uniform("u_ambient")};
+        sky_u = {sky_program->uniform("u_inverse_rotation_projection"), sky_program->uniform("u_overhead"),
+                 sky_program->uniform("u_horizon"), sky_program->uniform("u_panorama"),
+                 sky_program->uniform("u_uv_transform")};
+        particle_u = {particle_program->uniform("u_view_projection"),
+                      particle_program->uniform("u_camera_right"), particle_program->uniform("u_camera_up"),
+                      particle_program->uniform("u_soft_dot")};
+        for (const GlProgram* p : {&*mesh_program, &*sky_program, &*particle_program}) {
             glUseProgram(p->id());
             glUniform1i(p->uniform("u_texture"), 0);
         }
@@ -226,7 +233,7 @@ struct SceneRenderer::Impl {
 
     GlTextureCache& textures;
     TextureSource source;
-    GlProgram mesh_program, sky_program, particle_program;
+    std::optional<GlProgram> mesh_program, sky_program, particle_program;  // made with the first camera drawn
     struct {
         GLint view_projection, uv_transform, lit, to_light, light_color, ambient;
     } mesh_u{};
@@ -381,6 +388,7 @@ void SceneRenderer::Impl::draw(Engine& engine, int width, int height, const Scen
 
 void SceneRenderer::Impl::draw_camera(Camera& camera, RenderSystem& system, float aspect,
                                       const SceneLight& light, Stats& stats) {
+    if (!mesh_program) make_programs();
     ++stats.cameras;
     const glm::mat4 view = camera.view_matrix();
     const glm::mat4 projection = projection_for(camera, camera.aspect > 0 ? camera.aspect : aspect);
@@ -422,7 +430,7 @@ void SceneRenderer::Impl::clear(const Camera& camera, const glm::mat4& view, con
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(sky_program.id());
+    glUseProgram(sky_program->id());
     const glm::mat4 rotation_only(glm::mat3{view});
     const glm::mat4 inverse = glm::inverse(projection * rotation_only);
     glUniformMatrix4fv(sky_u.inverse_rotation_projection, 1, GL_FALSE, glm::value_ptr(inverse));
@@ -497,7 +505,7 @@ void SceneRenderer::Impl::draw_meshes(const glm::mat4& view_projection, const Sc
     glFrontFace(GL_CW);  // meshes wind clockwise seen from outside
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glUseProgram(mesh_program.id());
+    glUseProgram(mesh_program->id());
     glUniformMatrix4fv(mesh_u.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
     const float length = glm::length(light.direction);
     const Vec3 to_light = length > 0 ? -light.direction / length : Vec3(0, 1, 0);
@@ -585,7 +593,7 @@ void SceneRenderer::Impl::draw_particles(const Camera& camera, RenderSystem& sys
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glUseProgram(particle_program.id());
+    glUseProgram(particle_program->id());
     glUniformMatrix4fv(particle_u.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
     const Vec3 right = camera.transform().right(), up = camera.transform().up();
     glUniform3fv(particle_u.camera_right, 1, glm::value_ptr(right));
