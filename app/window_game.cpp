@@ -82,6 +82,18 @@ window_game::~window_game() {
 
 window_game::OpenResult window_game::open(platform::Engine& engine, const window_options& options) {
     OpenResult result;
+    std::future<std::unique_ptr<platform::LayerFonts>> fonts_ahead;
+    if (!platform::eager_startup()) {
+        // the font atlas is built on a worker while SDL opens the window and the GL context (the
+        // texts it needs are read from the content, which nothing else reads meanwhile)
+        fonts_ahead = std::async(std::launch::async, [&engine] {
+            auto fonts = std::make_unique<platform::LayerFonts>();
+            request_interface_texts(engine, fonts->fonts());
+            fonts->fonts().rebuild_if_needed();
+            startup::mark("font atlas built");
+            return fonts;
+        });
+    }
     auto opened = platform::Window::open(options.window);
     if (!opened.window) {
         result.error = opened.error;
@@ -107,9 +119,10 @@ window_game::OpenResult window_game::open(platform::Engine& engine, const window
         *game->textures_,
         [&engine](const std::string& name) { return platform::load_texture(engine.resources(), name); });
     startup::mark("scene renderer");
-    game->layer_ = std::make_unique<platform::ImGuiLayer>(*game->window_, *game->textures_);
+    game->layer_ = std::make_unique<platform::ImGuiLayer>(*game->window_, *game->textures_,
+                                                          fonts_ahead.valid() ? fonts_ahead.get() : nullptr);
     startup::mark("interface layer");
-    request_interface_texts(engine, game->layer_->fonts());
+    if (game->eager_) request_interface_texts(engine, game->layer_->fonts());
     game->layer_->build_fonts();
     startup::mark("font atlas");
     // pictures the immediate-mode items name (the console's check boxes) are the textures their

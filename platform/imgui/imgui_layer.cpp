@@ -62,13 +62,19 @@ private:
 
 }  // namespace
 
-ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures) : window_(window), textures_(textures) {
-    context_ = ImGui::CreateContext();
+LayerFonts::LayerFonts() : atlas_(std::make_unique<ImFontAtlas>()), fonts_(std::make_unique<FontSet>(*atlas_)) {}
+
+LayerFonts::~LayerFonts() = default;
+
+ImGuiLayer::ImGuiLayer(Window& window, GlTextureCache& textures, std::unique_ptr<LayerFonts> fonts)
+    : window_(window), textures_(textures) {
+    if (fonts) atlas_ = std::move(fonts->atlas_);
+    context_ = ImGui::CreateContext(atlas_.get());
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the interface keeps no files of its own
     io.LogFilename = nullptr;
-    fonts_ = std::make_unique<FontSet>(*io.Fonts);
+    fonts_ = fonts ? std::move(fonts->fonts_) : std::make_unique<FontSet>(*io.Fonts);
     // The earlier way built the atlas of the base ranges here, and again once texts were asked for;
     // now the first build waits for them (build_fonts, or the first frame).
     if (eager_startup()) fonts_->rebuild_if_needed();
@@ -98,6 +104,7 @@ ImGuiLayer::~ImGuiLayer() {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(context_);
+    fonts_.reset();  // before the atlas it builds into
 }
 
 void ImGuiLayer::upload_fonts() {
@@ -135,7 +142,8 @@ void ImGuiLayer::upload_fonts() {
 
 void ImGuiLayer::build_fonts() {
     ContextScope scope(context_);
-    if (fonts_->rebuild_if_needed()) upload_fonts();
+    // an atlas built ahead is not on the card yet
+    if (fonts_->rebuild_if_needed() || !font_texture_) upload_fonts();
 }
 
 FontSet& ImGuiLayer::fonts() { return *fonts_; }

@@ -30,10 +30,27 @@ class ImGuiGuiBackend;
 class Window;
 class WidgetPainter;
 
+// The interface's fonts made before its layer, so that their atlas can be built on another thread
+// (one at a time: the start builds it on a worker while the window opens) and handed to the layer.
+class LayerFonts {
+public:
+    LayerFonts();
+    ~LayerFonts();
+    LayerFonts(const LayerFonts&) = delete;
+    LayerFonts& operator=(const LayerFonts&) = delete;
+    FontSet& fonts() { return *fonts_; }
+
+private:
+    friend class ImGuiLayer;
+    std::unique_ptr<ImFontAtlas> atlas_;
+    std::unique_ptr<FontSet> fonts_;
+};
+
 class ImGuiLayer {
 public:
-    // `window` and `textures` must outlive the layer.
-    ImGuiLayer(Window& window, GlTextureCache& textures);
+    // `window` and `textures` must outlive the layer. `fonts`: those made (and maybe built) ahead;
+    // null: the layer makes its own.
+    ImGuiLayer(Window& window, GlTextureCache& textures, std::unique_ptr<LayerFonts> fonts = nullptr);
     ~ImGuiLayer();
     ImGuiLayer(const ImGuiLayer&) = delete;
     ImGuiLayer& operator=(const ImGuiLayer&) = delete;
@@ -92,6 +109,7 @@ private:
 
     Window& window_;
     GlTextureCache& textures_;
+    std::unique_ptr<ImFontAtlas> atlas_;  // fonts made ahead: their atlas, shared with the context
     ImGuiContext* context_ = nullptr;
     std::unique_ptr<FontSet> fonts_;
     std::unique_ptr<ImGuiGuiBackend> gui_;
