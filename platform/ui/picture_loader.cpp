@@ -4,11 +4,9 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <climits>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <filesystem>
 #include <system_error>
@@ -29,20 +27,25 @@ std::string cache_key(const std::string& name, PicturePixels mode) {
            (mode == PicturePixels::decode ? "" : mode == PicturePixels::on_first_use ? " (on first use)" : " (size only)");
 }
 
+// The rest of the stream's bytes, in blocks (a file of any size, however it ends); bad() tells of
+// a failed read.
+std::vector<std::uint8_t> read_all(std::ifstream& in) {
+    std::vector<std::uint8_t> bytes;
+    constexpr std::size_t block = 1 << 16;
+    while (in) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + block);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(block));
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+    }
+    return bytes;
+}
+
 // Whether `bytes` are a PNG file whose chunks all lie within it, each with the right checksum, up
 // to its end chunk: what can be told of it without decoding.
 bool whole_png(const std::vector<std::uint8_t>& bytes) {
     static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) return false;
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
     auto be32 = [&](std::size_t at) {
         return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
                std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
@@ -51,9 +54,9 @@ bool whole_png(const std::vector<std::uint8_t>& bytes) {
     while (bytes.size() - at >= 12) {
         const std::uint32_t length = be32(at);
         if (length > bytes.size() - at - 12) return false;
-        std::uint32_t crc = 0xFFFFFFFFu;  // over the chunk's type and data
-        for (std::size_t i = at + 4; i < at + 8 + length; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-        if ((crc ^ 0xFFFFFFFFu) != be32(at + 8 + length)) return false;
+        // over the chunk's type and data
+        const auto crc = ::crc32(0, bytes.data() + at + 4, static_cast<uInt>(length + 4));
+        if (crc != be32(at + 8 + length)) return false;
         if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND")) return true;
         at += 12 + length;
     }
@@ -115,7 +118,7 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
         return texture;
     }
     std::ifstream in(*file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = read_all(in);
     std::string error;
     if (in.bad()) {
         report(name, path, "cannot be read");
@@ -138,8 +141,7 @@ std::shared_ptr<const Texture> read_texture(Resources& resources, const std::str
     }
     texture->reload = [path, width = texture->width, height = texture->height]() -> std::vector<std::uint8_t> {
         std::ifstream again_in(path, std::ios::binary);
-        const std::vector<std::uint8_t> again_bytes((std::istreambuf_iterator<char>(again_in)),
-                                                    std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> again_bytes = read_all(again_in);
         Texture again;
         std::string again_error;
         if (!again_in.bad() && decode_picture(again_bytes, again, again_error) && again.width == width &&
