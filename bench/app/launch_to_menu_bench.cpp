@@ -4,13 +4,18 @@
 // breakdown (--startup-profile, with MR_LAUNCH_NS, the monotonic time taken here just before the
 // program is started).
 //
-// BM_LaunchToMenu/eager:0   the start as it is: the font atlas holds the device's language, the
-//                           scene's pictures are decoded and put on the card only as they are first
-//                           needed (the rest in the frames after the first one), mipmaps made here;
+// BM_LaunchToMenu/eager:0   the start as it is: the font atlas holds the device's language and is
+//                           built on a worker while the window opens, the scene's pictures are
+//                           decoded and put on the card only as they are first needed (those a new
+//                           scene's first frame shows decoded side by side on workers, the rest in
+//                           the frames after the first one), mipmaps made here, the 3D view's shaders
+//                           compiled when it is first drawn, and the paced loop starts a frame when
+//                           a scheduled call or a scene's activation is due and a new scene's first
+//                           frame at once;
 //                /eager:1   the earlier way (MR_STARTUP=eager, MR_LIBRARIES=eager, MR_SONGS=decoded):
 //                           every language's glyphs, every picture decoded and on the card in the
 //                           frame its scene opens, FFmpeg and the importer loaded at start, the
-//                           previews decoded whole.
+//                           previews decoded whole, every frame paced to the frame rate.
 //   /jvm:0   the mock host; /jvm:1 the host's Java services in the embedded JVM.
 //
 // Counters, milliseconds, the mean of the starts: `menu_ms` to the menu's first frame, `main_cpu_ms`
@@ -18,7 +23,7 @@
 // time on a busy machine), and the breakdown by phase (each from the previous phase's end):
 // `libraries` (loaded and initialised), `jvm` (the JVM's start, with the JVM host), `window` (SDL,
 // the window and the GL context), `renderer` (the scene renderer and the interface layer), `fonts`
-// (the atlas), `sound`, `boot` (the boot scene's bootstrap: configuration and plug-ins), `loading`
+// (the atlas: built, or waited for, and put on the card), `sound`, `boot` (the boot scene's bootstrap: configuration and plug-ins), `loading`
 // (the loading scene up to the menu's building, its 0.1 s wait included), `menu_build`,
 // `menu_prepare` (its pictures and meshes on the card), `menu_frame` (the first frame's drawing);
 // `pictures_ms` when the pictures of the menu's panels and nearby cards were all on the card (the

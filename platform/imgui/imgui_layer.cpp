@@ -33,6 +33,19 @@ namespace platform {
 
 namespace {
 
+// Whether the graphic's rectangle, as laid out on the screen, reaches into [left, right] x [bottom, top].
+bool overlaps(const Graphic& g, float left, float right, float bottom, float top) {
+    const auto c = g.rect_transform().world_corners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return x1 >= left && x0 <= right && y1 >= bottom && y0 <= top;
+}
+
 int button_index(Uint8 button) {
     switch (button) {
         case SDL_BUTTON_LEFT:
@@ -252,16 +265,8 @@ int ImGuiLayer::prepare(Engine& engine, bool upload_now) {
     const Vec2 screen = events ? events->screen_size() : Vec2{0, 0};
     auto near_screen = [&](const Graphic& g) {
         if (upload_now || screen.x <= 0 || screen.y <= 0) return true;
-        const auto c = g.rect_transform().world_corners();
-        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (const auto& p : c) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
         // half a screen beyond each edge: a carousel's neighbours, a screen away, are in it
-        return x1 >= -screen.x / 2 && x0 <= 1.5f * screen.x && y1 >= -screen.y / 2 && y0 <= 1.5f * screen.y;
+        return overlaps(g, -screen.x / 2, 1.5f * screen.x, -screen.y / 2, 1.5f * screen.y);
     };
     std::unordered_set<const Texture*> shown;
     auto take = [&](const std::shared_ptr<const Texture>& texture, bool near) {
@@ -299,15 +304,7 @@ void ImGuiLayer::decode_shown_soon(Engine& engine) {
     const Vec2 screen = events->screen_size();
     auto on_screen = [&](const Graphic& g) {
         if (!g.is_active_and_enabled()) return false;
-        const auto c = g.rect_transform().world_corners();
-        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (const auto& p : c) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-        return x1 > 0 && x0 < screen.x && y1 > 0 && y0 < screen.y;
+        return overlaps(g, 0, screen.x, 0, screen.y);
     };
     std::vector<std::shared_ptr<const Texture>> shown;
     for (Scene* scene : engine.open_scenes())
