@@ -4,8 +4,10 @@
 
 #include "frontend/alert_panel.h"
 #include "frontend/localizator.h"
+#include "platform/base/free_memory.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/transform.h"
 #include "platform/ui/graphic.h"
 #include "sdk/analytics/event_manager.h"
@@ -153,13 +155,23 @@ void core_panel::replayGame() {
 
 void core_panel::homeBtn() {
     show_button(pauseBtn, true);
-    if (_currentLvl) _currentLvl->put_away();
+    if (_currentLvl) {
+        _currentLvl->put_away();
+        start_routine(give_back_level_memory());
+    }
     show(_winnerPanel, false);
     show(_winnerPanel_andShare, false);
     show(pausePanel, false);
     show(gamePanel, false);
     show(menuPanel, true);
     if (auto* canvas = engine().find("Canvas")) canvas->send_message("_lostCard");
+}
+
+platform::Routine core_panel::give_back_level_memory() {
+    co_await platform::next_frame();  // the path's objects go at the end of the frame they were destroyed in
+    // the menu builds nothing in groups: a level's next build takes its blocks from the heap again
+    platform::ObjectStorageGroup::release_kept_blocks();
+    platform::give_back_free_memory();  // the path's, the song's and the lists' pages
 }
 
 void core_panel::_endGame() {
