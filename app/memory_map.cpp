@@ -7,7 +7,10 @@
 #include <sstream>
 #include <vector>
 
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" std::size_t __sanitizer_get_heap_size();
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
@@ -60,7 +63,15 @@ std::string mapping_changes(const std::map<std::string, long>& before, const std
 }
 
 std::string arenas_line() {
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__)
+    // the sanitizer's allocator takes the C library's place: what the program holds, and what the
+    // allocator has mapped for it (its quarantine of freed blocks and its regions' free room)
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "sanitizer's heap: %.1f MB in use of %.1f MB mapped",
+                  static_cast<double>(__sanitizer_get_current_allocated_bytes()) / 1048576,
+                  static_cast<double>(__sanitizer_get_heap_size()) / 1048576);
+    return buf;
+#elif defined(__GLIBC__)
     char* text = nullptr;
     std::size_t size = 0;
     FILE* f = open_memstream(&text, &size);

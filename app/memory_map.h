@@ -15,8 +15,9 @@ std::map<std::string, long> resident_by_mapping();
 std::string mapping_changes(const std::map<std::string, long>& before, const std::map<std::string, long>& after,
                             long min_kb);
 
-// The C library's arenas: "arenas: main 12 MB of 40 MB in use, 2: 1 MB of 4 MB, ..." (mapped or
-// taken from the system vs handed out); empty where the C library tells nothing.
+// The C library's arenas: "arenas: 0: 12.0 of 40.0 MB in use, 1: 1.0 of 4.0 MB in use, ..." (handed
+// out of what each took from the system), or under AddressSanitizer its allocator's figures; empty
+// where neither tells anything.
 std::string arenas_line();
 
 }  // namespace app
