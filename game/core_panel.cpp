@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/object_storage.h"
 #include "platform/core/transform.h"
+#include "platform/physics/physics_system.h"
 #include "platform/ui/graphic.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/events/ad.h"
@@ -169,8 +170,10 @@ void core_panel::homeBtn() {
 
 platform::Routine core_panel::give_back_level_memory() {
     co_await platform::next_frame();  // the path's objects go at the end of the frame they were destroyed in
-    // the menu builds nothing in groups: a level's next build takes its blocks from the heap again
+    // the menu builds nothing: a level's next build takes its blocks from the heap again, and makes
+    // the physics grid's cells for its path anew
     platform::ObjectStorageGroup::release_kept_blocks();
+    if (auto* physics = engine().find_system<platform::PhysicsSystem>()) physics->world().release_free_room();
     platform::give_back_free_memory();  // the path's, the song's and the lists' pages
 }
 
