@@ -82,10 +82,13 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 # time; it fails on a crash, a leak or the resident memory growing after the first level by more
 # than SOAK_GROWTH percent. The sanitizer's quarantine of freed memory (256 MB by default, filled
 # over the first half hour) is held to SOAK_QUARANTINE_MB, so that it does not count as growth.
+# SOAK_ARGS=--trace-memory prints each reading with the mappings whose resident memory changed
+# since the one before and the heap's own figures.
 SOAK_SECONDS ?= 7200
 SOAK_SEED    ?= 1
 SOAK_GROWTH  ?= 5
 SOAK_QUARANTINE_MB ?= 16
+SOAK_ARGS ?=
 .PHONY: soak
 soak: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target mosaic-realm
@@ -93,7 +96,7 @@ soak: deps $(ASAN_BUILD)/build.ninja
 	MR_DATA_DIR=$(CURDIR)/$(ASAN_BUILD)/soak_data LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ASAN_OPTIONS=quarantine_size_mb=$(SOAK_QUARANTINE_MB) \
 	  ./$(ASAN_BUILD)/app/mosaic-realm --headless --native-host jvm --monkey $(SOAK_SECONDS) --seed $(SOAK_SEED) \
-	  --max-growth $(SOAK_GROWTH)
+	  --max-growth $(SOAK_GROWTH) $(SOAK_ARGS)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -165,6 +165,9 @@ int main(int argc, char** argv) {
     double monkey_growth = 5;
     cli.add_option("--max-growth", monkey_growth,
                    "with --monkey: the percent the resident memory may grow after the first level (default 5)");
+    bool monkey_trace = false;
+    cli.add_flag("--trace-memory", monkey_trace,
+                 "with --monkey: print each reading of the memory with the mappings that changed since the last");
     bool offline = false;
     cli.add_flag("--offline", offline,
                  "pose as a device in flight mode: no network reachable (as MR_REACHABILITY=none)");
@@ -311,7 +314,7 @@ int main(int argc, char** argv) {
             status = app::run_monkey(engine, &record,
                                      {.seconds = *monkey_seconds, .seed = monkey_seed,
                                       .growth_limit = monkey_growth / 100,
-                                      .jvm_time = host_time},
+                                      .jvm_time = host_time, .trace = monkey_trace},
                                      std::cout);
         } else if (!run.level.empty()) {
             auto result = app::run_level(engine, &record, run, std::cout);

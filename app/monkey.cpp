@@ -11,6 +11,7 @@
 #include "app/analytics_record.h"
 #include "app/autoplay.h"
 #include "app/cross_promo_content.h"
+#include "app/memory_map.h"
 #include "app/menu_scene.h"
 #include "game/core_level.h"
 #include "game/core_panel.h"
@@ -18,11 +19,13 @@
 #include "game/press.h"
 #include "platform/base/log.h"
 #include "platform/core/game_object.h"
+#include "platform/core/object_storage.h"
 #include "platform/java/java_bridge.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/video/video_player.h"
 
 namespace app {
 
@@ -77,6 +80,16 @@ std::vector<std::pair<GameObject*, Vec2>> pressable(platform::Engine& engine) {
                 if (inside(events.raycast(at), o)) found.emplace_back(&o, at);
             }
     return found;
+}
+
+// Whether a video plays on screen (the cross-promotion's window shows one): while it plays it holds
+// its pictures and buffers, which it gives back when it stops.
+bool video_playing(platform::Engine& engine) {
+    for (auto* scene : engine.open_scenes())
+        for (auto* root : scene->root_objects())
+            for (auto* v : root->get_components_in_children<platform::VideoPlayer>())
+                if (v->is_active_and_enabled() && v->is_playing()) return true;
+    return false;
 }
 
 // Counts the host's calls to show ads since the last look, and forgets them.
@@ -140,8 +153,14 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
     long next_action = engine.time().frame_count + 30;
     bool was_in_game = false, level_played = false;
     double read_at = -1;  // game time of the next reading after a level; -1: none due
+    bool video_seen = false;   // a video played on the menu when the reading was due
+    double left_at = 0;        // game time the last level played was left at
     std::string why;
     std::map<std::string, long> clicked;  // the buttons pressed, by name
+    std::map<std::string, long> mappings;  // with `trace`: the resident memory by mapping at the last reading
+    long last_kb = 0;
+    std::string last_level;
+    if (options.trace) mappings = resident_by_mapping();
 
     const auto step = [&] {
         engine.step();
@@ -154,6 +173,8 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
         }
     };
     const auto take_events = [&] {
+        bot.taps.clear();  // the bot's record of its taps is read by nothing here: it does not grow either
+        bot.taps.shrink_to_fit();
         if (!record) return;
         for (const auto& e : record->events()) {
             ++f.events;
@@ -177,24 +198,50 @@ int run_monkey(platform::Engine& engine, AnalyticsRecord* record, const monkey_o
         }
         core_level* level = panel->_currentLvl.get();
         const bool in_game = level && level->_inGame;
-        if (in_game && !was_in_game) bot.set_enabled(chance(0.6));  // this stretch played right or not
+        if (in_game && !was_in_game) {
+            bot.set_enabled(chance(0.6));  // this stretch played right or not
+            last_level = level->name();
+        }
         was_in_game = in_game;
         const double played = engine.time().unscaled_time - start;
 
-        // a level played and then put away for the menu: the memory is read a second later
-        const bool on_menu = !level || !level->game_object().active_self();
+        // a level played and then put away for the menu: the memory is read a second later, with no
+        // video playing (a second after it stopped; a level started meanwhile skips the reading). A
+        // level whose object is inactive while the menu is hidden is not put away: a share sheet
+        // answered later brings it back.
+        const bool menu_shown = panel->menuPanel && panel->menuPanel->active_in_hierarchy();
+        const bool on_menu = menu_shown && (!level || !level->game_object().active_self());
         if (in_game && !on_menu) level_played = true;  // (a level left by the pause panel's menu stays "in game")
         if (level_played && on_menu) {
             level_played = false;
             read_at = played + 1;
+            left_at = played;
+            video_seen = false;
         }
         if (read_at >= 0 && played >= read_at) {
             read_at = -1;
-            if (on_menu && !level_played) {
+            if (on_menu && !level_played && video_playing(engine)) {
+                read_at = played + 0.1;
+                video_seen = true;
+            } else if (on_menu && !level_played && video_seen) {
+                read_at = played + 1;
+                video_seen = false;
+            } else if (on_menu && !level_played) {
                 const long kb = resident_kb();
+                if (options.trace) {
+                    const auto now = resident_by_mapping();
+                    char buf[160];
+                    std::snprintf(buf, sizeof buf, "monkey: at %.1f s, %s left at %.1f s: resident memory %ld kB (%+ld kB)",
+                                  played, last_level.c_str(), left_at, kb, last_kb ? kb - last_kb : 0);
+                    out << buf;
+                    out << ", " << platform::ObjectStorageGroup::blocks_in_use() << " storage blocks in use";
+                    out << "; " << mapping_changes(mappings, now, 256) << "; " << arenas_line() << '\n';
+                    mappings = now;
+                    last_kb = kb;
+                }
                 if (f.rss_first_kb == 0) {
                     f.rss_first_kb = kb;
-                    out << "monkey: the first level was left at " << played - 1 << " s, resident memory " << kb
+                    out << "monkey: the first level was left at " << left_at << " s, resident memory " << kb
                         << " kB\n" << std::flush;
                 } else {
                     f.rss_later_kb = std::max(f.rss_later_kb, kb);

@@ -32,6 +32,8 @@ struct monkey_options {
     double growth_limit = 0.05;  // the resident memory may grow this much after the first level
     bool jvm_time = false;       // the host's Java service is on manual time: advance it with the game
                                  // (and count the ads it was asked for); else no Java is used
+    bool trace = false;          // print each reading with the level left, the mappings whose resident
+                                 // memory changed since the reading before and the C library's arenas
 };
 
 struct monkey_figures {

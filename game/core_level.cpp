@@ -62,10 +62,16 @@ void core_level::on_disable() {
 void core_level::put_away() {
     game_object().set_active(false);
     if (_parentClones) destroy_track(*_parentClones);
-    _groundEffects.clear();
-    _planemas.clear();
-    _stateEffects.clear();
-    _wayNotes.clear();
+    // the run's lists go with their room: cleared only, every level put away would keep the lists
+    // of its longest run while the menu shows
+    const auto release = [](auto& list) { std::remove_reference_t<decltype(list)>().swap(list); };
+    release(_groundEffects);
+    release(_planemas);
+    release(_stateEffects);
+    release(_wayNotes);
+    release(lostPos);
+    release(lostSide);
+    build_ = track_build{};
     _isDoneCreateMap = false;
 }
 

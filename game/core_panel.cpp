@@ -4,9 +4,12 @@
 
 #include "frontend/alert_panel.h"
 #include "frontend/localizator.h"
+#include "platform/base/free_memory.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/transform.h"
+#include "platform/physics/physics_system.h"
 #include "platform/ui/graphic.h"
 #include "sdk/analytics/event_manager.h"
 #include "sdk/events/ad.h"
@@ -153,13 +156,25 @@ void core_panel::replayGame() {
 
 void core_panel::homeBtn() {
     show_button(pauseBtn, true);
-    if (_currentLvl) _currentLvl->put_away();
+    if (_currentLvl) {
+        _currentLvl->put_away();
+        start_routine(give_back_level_memory());
+    }
     show(_winnerPanel, false);
     show(_winnerPanel_andShare, false);
     show(pausePanel, false);
     show(gamePanel, false);
     show(menuPanel, true);
     if (auto* canvas = engine().find("Canvas")) canvas->send_message("_lostCard");
+}
+
+platform::Routine core_panel::give_back_level_memory() {
+    co_await platform::next_frame();  // the path's objects go at the end of the frame they were destroyed in
+    // the menu builds nothing: a level's next build takes its blocks from the heap again, and makes
+    // the physics grid's cells for its path anew
+    platform::ObjectStorageGroup::release_kept_blocks();
+    if (auto* physics = engine().find_system<platform::PhysicsSystem>()) physics->world().release_free_room();
+    platform::give_back_free_memory();  // the path's, the song's and the lists' pages
 }
 
 void core_panel::_endGame() {

@@ -99,5 +99,8 @@ public:
 
 private:
     platform::Routine menu_animation();
+    // A frame after a level was put away, once its path is destroyed: what the path's storage kept
+    // for the next build goes back to the heap, and the heap's free pages to the system.
+    platform::Routine give_back_level_memory();
     bool on_ipad() const;  // vibration is not offered on this device
 };

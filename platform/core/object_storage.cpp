@@ -90,6 +90,19 @@ ObjectStorageGroup::~ObjectStorageGroup() {
 
 std::size_t ObjectStorageGroup::blocks_in_use() { return g_blocks.load(std::memory_order_relaxed); }
 
+std::size_t ObjectStorageGroup::release_kept_blocks() {
+    std::vector<void*> blocks;
+    blocks.reserve(kKeptBlocks);
+    {
+        std::lock_guard lock(g_kept_mutex);
+        auto& kept = kept_blocks();
+        blocks.assign(kept.begin(), kept.end());
+        kept.clear();  // (its room stays: keeping one never allocates)
+    }
+    for (void* b : blocks) std::free(b);
+    return blocks.size();
+}
+
 void ObjectStorageGroup::retire_block() {
     if (!block_) return;
     // the things placed in it stay counted; the block may go as soon as they are freed

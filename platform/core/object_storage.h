@@ -6,7 +6,7 @@
 // the order they were made, instead of scattered over a heap their predecessors left in pieces. A
 // walk over them (destroying, filing their bodies) reads memory in order. A block is empty when
 // the last thing in it is freed, from whichever thread frees it; empty blocks are kept for the next
-// group (up to 16 MB of them, beyond that they go back to the heap).
+// group (up to 16 MB of them, beyond that they go back to the heap) until release_kept_blocks().
 //
 // Objects that outlive the rest of their group keep their block alive: groups suit things made and
 // ended together.
@@ -30,6 +30,10 @@ public:
 
     // Blocks of storage holding things right now (not the empty ones kept); for tests and figures.
     static std::size_t blocks_in_use();
+    // Gives the empty blocks kept for the next group back to the heap, when no group is due soon (a
+    // level put away for the menu: its path's blocks would otherwise stay taken while the menu
+    // shows, as many as the largest path built so far needed). Returns how many there were.
+    static std::size_t release_kept_blocks();
 
     struct Block;
 

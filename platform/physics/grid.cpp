@@ -1,5 +1,7 @@
 #include "platform/physics/grid.h"
 
+#include <iterator>
+
 namespace platform {
 
 SpatialGrid::SpatialGrid(float cell_size)
@@ -83,6 +85,16 @@ void SpatialGrid::drop_empty_cells() {
     std::erase_if(cells_, [](const Cell& cell) { return cell.ids.empty(); });
     empty_cells_ = 0;
     rebuild_table(table_.size());
+}
+
+void SpatialGrid::release_empty_cells() {
+    drop_empty_cells();
+    std::vector<Cell>(std::make_move_iterator(cells_.begin()), std::make_move_iterator(cells_.end())).swap(cells_);
+    size_t slots = 64;  // at most half full, as cell_at keeps it
+    while (slots < (cells_.size() + 1) * 2) slots *= 2;
+    if (slots >= table_.size()) return;
+    std::vector<Slot>().swap(table_);
+    rebuild_table(slots);
 }
 
 void SpatialGrid::rebuild_table(size_t slots) {

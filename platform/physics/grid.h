@@ -38,6 +38,11 @@ public:
     void update(uint32_t id, const Aabb& box);
     void erase(uint32_t id);
 
+    // Frees the cells kept empty, with their lists and the room they took in the table: a level's
+    // path gone for the menu leaves the grid holding what its boxes still need.
+    void release_empty_cells();
+    size_t cell_count() const { return cells_.size(); }  // cells made, empty ones kept included
+
     // Whether grids made from now on keep cells that fall empty (the default) or free each one at
     // once, as grids did before; for comparing the two.
     static void set_keep_empty_cells_by_default(bool keep) { keeps_empty_cells_by_default() = keep; }

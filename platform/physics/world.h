@@ -150,6 +150,13 @@ public:
     // in one grid, as worlds did before; for comparing the two.
     static void set_triggers_apart_by_default(bool apart) { triggers_apart_by_default() = apart; }
 
+    // Gives back what the grids keep for boxes that may come back (a level put away: its path's
+    // cells); the next boxes make their cells again.
+    void release_free_room() {
+        solids_.release_empty_cells();
+        triggers_.release_empty_cells();
+    }
+
     size_t body_count() const { return body_count_; }          // alive bodies
     size_t collider_count() const { return collider_count_; }  // alive colliders
 

@@ -1,5 +1,7 @@
 #include "platform/video/video_stream.h"
 
+#include "platform/base/free_memory.h"
+
 namespace platform {
 
 VideoStream::VideoStream(std::unique_ptr<VideoFile> file, bool loop, std::size_t capacity)
@@ -14,6 +16,13 @@ VideoStream::~VideoStream() {
     }
     room_.notify_all();
     worker_.join();
+    // The worker's pictures were taken in its own arena of the C library, which keeps the pages of
+    // freed blocks (after the thread has ended too) until it is trimmed: a video let go gives them
+    // back to the system.
+    queue_.clear();
+    spare_.clear();
+    file_.reset();
+    give_back_free_memory();
 }
 
 void VideoStream::run() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/free_memory.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "sdk/adsched/interstitial_event_manager.h"
@@ -31,6 +32,9 @@ void InterstitialWindowController::Close(InterstitialWindow* interstitialWindow)
     if (auto& shown = currentInterstitialWindow->window) shown->set_active(false);
     currentInterstitialWindow.reset();
     windowPool.push_back(*found);
+    // what the window let go as it closed (its video's pictures and buffers, its pictures decoded)
+    // goes back to the system rather than staying the process's over the menu
+    platform::give_back_free_memory();
 }
 
 void InterstitialWindowController::Show(InterstitialWindow* interstitialWindow) {

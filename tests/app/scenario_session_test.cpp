@@ -6,6 +6,7 @@
 #include "frontend/user_settings.h"
 #include "game/core_panel.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/object_storage.h"
 #include "platform/prefs/preference_store.h"
 #include "scenario_fixture.h"
 #include "sdk/events/pause_controller.h"
@@ -153,8 +154,9 @@ TEST_F(SessionScenario, ThePausePanelsMenuLeadsToTheMenuAndTheNextLevelPlays) {
 }
 
 // A song decoded is tens of megabytes (streamed, its buffers), a built path thousands of objects: a
-// level put away lets go of both, so a long session holds those of the level being played and no other, and a level chosen
-// again decodes and builds them anew.
+// level put away lets go of both (and of the storage the path leaves for a next build), so a long
+// session holds those of the level being played and no other, and a level chosen again decodes and
+// builds them anew.
 TEST_F(SessionScenario, OnlyTheLevelBeingPlayedHoldsItsSongAndPath) {
     write_card_level(1, "!" + plain(80));
     write_card_level(2, "!" + plain(80));
@@ -175,6 +177,13 @@ TEST_F(SessionScenario, OnlyTheLevelBeingPlayedHoldsItsSongAndPath) {
     engine.step();
     EXPECT_FALSE(resident(1)) << "the song stayed with the level put away";
     EXPECT_EQ(tiles(1), 0u) << "the path stayed with the level put away";
+    // and a frame later nor the room of its lists, nor the path's storage kept for a next build
+    engine.step();
+    const core_level& put_away = *panel()._cLevel.at(1);
+    EXPECT_EQ(put_away._groundEffects.capacity() + put_away._planemas.capacity() + put_away._wayNotes.capacity() +
+                  put_away._stateEffects.capacity(),
+              0u);
+    EXPECT_EQ(platform::ObjectStorageGroup::release_kept_blocks(), 0u) << "the path's blocks were kept on the menu";
 
     // the next card, left by the pause panel's menu
     swipe_left();

@@ -93,5 +93,36 @@ TEST_F(CoreTest, GroupsNestAndAGroupThatDoesNotGroupLeavesObjectsToTheHeap) {
     EXPECT_EQ(ObjectStorageGroup::blocks_in_use(), before);
 }
 
+// The blocks of a path destroyed are kept for the next one, whose build then takes them instead of
+// new memory; given back, they are the heap's again, and the next group takes blocks from it.
+TEST_F(CoreTest, EmptyBlocksAreKeptForTheNextGroupUntilGivenBack) {
+    ObjectStorageGroup::release_kept_blocks();  // whatever earlier tests left
+    auto& parent = engine.create_object("tiles");
+    const auto build = [&] {
+        ObjectStorageGroup group;
+        for (int k = 0; k < 2000; ++k) make_tile(engine, parent, k);
+    };
+    const auto destroy_all = [&] {
+        for (std::size_t i = parent.children().size(); i-- > 0;) engine.destroy(*parent.children()[i]);
+        engine.step();
+    };
+    const std::size_t before = ObjectStorageGroup::blocks_in_use();
+    build();
+    const std::size_t used = ObjectStorageGroup::blocks_in_use() - before;
+    ASSERT_GT(used, 1u);
+    destroy_all();
+    EXPECT_EQ(ObjectStorageGroup::blocks_in_use(), before);
+
+    build();  // the same path again, in the blocks kept
+    destroy_all();
+    EXPECT_EQ(ObjectStorageGroup::release_kept_blocks(), used);
+    EXPECT_EQ(ObjectStorageGroup::release_kept_blocks(), 0u) << "nothing is kept once given back";
+
+    build();  // from the heap again, as many blocks
+    EXPECT_EQ(ObjectStorageGroup::blocks_in_use() - before, used);
+    destroy_all();
+    EXPECT_EQ(ObjectStorageGroup::release_kept_blocks(), used);
+}
+
 }  // namespace
 }  // namespace platform

@@ -130,6 +130,26 @@ TEST(SpatialGrid, BoxesAreFoundAfterMostCellsFellEmpty) {
     }
 }
 
+// A path's cells stay when its boxes go, for the next path laid where it was; released (a level put
+// away for the menu), only the cells of the boxes still there remain, and they are found as before.
+TEST(SpatialGrid, EmptyCellsKeptForReturningBoxesAreReleasedOnRequest) {
+    SpatialGrid grid(2.0f);
+    const auto box = [](uint32_t id) { return Aabb::from_center(Vec3(float(id) * 4.0f, 0, 0), Vec3(0.5f)); };
+    grid.insert(0, box(0));  // one cell, kept by its box
+    const std::size_t own = grid.cell_count();
+    for (uint32_t id = 1; id <= 3000; ++id) grid.insert(id, box(id));
+    for (uint32_t id = 1; id <= 3000; ++id) grid.erase(id);
+    EXPECT_GT(grid.cell_count(), 3000u) << "the path's cells are kept";
+    grid.release_empty_cells();
+    EXPECT_EQ(grid.cell_count(), own);
+    for (uint32_t id = 1; id <= 50; ++id) grid.insert(id, box(id));  // a new path makes its cells again
+    for (uint32_t id = 0; id <= 50; ++id) {
+        std::set<uint32_t> here;
+        grid.query(box(id), [&](uint32_t i) { here.insert(i); });
+        EXPECT_EQ(here, std::set<uint32_t>{id});
+    }
+}
+
 // The grid walk of raycast must find exactly what testing every collider finds.
 TEST(SpatialGrid, RaycastsAgreeWithTestingEveryCollider) {
     for (float cell : {0.5f, 2.0f}) {

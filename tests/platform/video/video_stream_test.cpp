@@ -3,6 +3,13 @@
 #include "platform/video/video_stream.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <thread>
 
 #include "video_fixture.h"
 
@@ -58,6 +65,53 @@ TEST(ConcurrentVideoStream, StopsWhereverTheWorkerIs) {
             if (stream.take_due(i * 0.1, false, f)) stream.recycle(std::move(f.frame.rgba));
     }
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Pictures of 100 kB (below the size from which the C library maps blocks apart, so they come from
+// the worker's own arena), each followed by a small block the file keeps until it goes, as a
+// decoder's packets and pools are: the pictures freed cannot fall back to the arena's top.
+class SmallBlocksVideo : public VideoFile {
+public:
+    explicit SmallBlocksVideo(std::atomic<int>& decoded) : decoded_(decoded) {
+        width_ = 160;
+        height_ = 160;
+        frame_rate_ = 10;
+    }
+    bool next_frame(VideoFrame& out) override {
+        out.rgba.assign(std::size_t(width_) * height_ * 4, 0x5a);
+        out.index = next_index_++;
+        out.time = static_cast<double>(out.index) / frame_rate_;
+        kept_.push_back(std::make_unique<std::array<char, 200>>());
+        ++decoded_;
+        return true;
+    }
+    bool rewind() override { return true; }
+    std::vector<VideoAudioTrack> decode_audio_tracks(std::string*) const override { return {}; }
+
+private:
+    std::atomic<int>& decoded_;
+    std::vector<std::unique_ptr<std::array<char, 200>>> kept_;
+};
+
+long resident_kb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The worker's pictures are freed in its arena of the C library, which keeps their pages (after the
+// thread has ended too) unless trimmed: a stream let go gives them back to the system, so a video
+// shown once in a while (the cross-promotion's window) leaves nothing resident behind.
+TEST(VideoStreamMemory, AStreamLetGoGivesThePagesOfItsPicturesBack) {
+    std::atomic<int> decoded{0};
+    auto stream = std::make_unique<VideoStream>(std::make_unique<SmallBlocksVideo>(decoded), false, 12);
+    while (decoded < 12) std::this_thread::yield();  // its queue full (1.2 MB), the worker waits
+    const long held = resident_kb();
+    stream.reset();
+    EXPECT_GT(held - resident_kb(), 800) << "of about 1200 kB of pictures";
+}
+#endif
 
 }  // namespace
 }  // namespace platform
