@@ -364,6 +364,7 @@ void Engine::destroy_now(GameObject& o, bool batched) {
         for (auto& ch : order[i]->children_) order.push_back(ch.get());
     for (auto* x : order) {
         x->destroy_pending_ = true;
+        x->tearing_down_ = true;
         for (std::size_t i = 0; i < x->components_.size(); ++i) disable(*x->components_[i]);
     }
     for (auto* x : order)
@@ -378,16 +379,41 @@ void Engine::destroy_now(GameObject& o, bool batched) {
     if (auto owned = detach(o)) graveyard_.push_back(std::move(owned));
 }
 
+bool Engine::detach_whole_list(OwnedList<GameObject>& list, const std::vector<GameObject*>& batch,
+                               std::size_t from) {
+    const std::size_t n = list.size();
+    if (n == 0 || batch.size() - from < n) return false;
+    const GameObject* const* run = batch.data() + from;
+    bool forward = true, backward = true;
+    for (std::size_t k = 0; k < n && (forward || backward); ++k) {
+        forward = forward && run[k] == list[k].get();
+        backward = backward && run[k] == list[n - 1 - k].get();
+    }
+    if (!forward && !backward) return false;
+    // the objects keep their flags and parent pointer until they are freed, at the end of this
+    // pass: reading each one here would be a walk over the whole list's memory for nothing
+    for (auto& o : list) graveyard_.push_back(std::move(o));
+    list.clear();
+    return true;
+}
+
 void Engine::detach_batched() {
     auto batch = std::move(batched_detach_);
     batched_detach_.clear();
-    for (GameObject* o : batch) {
+    const bool whole_lists = quick_teardown();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        GameObject* o = batch[i];
         if (!o->detach_pending_) continue;  // taken out already, with an earlier one of its list
         if (!o->parent_ && !o->scene_) {
             o->detach_pending_ = false;  // not in any list
             continue;
         }
         auto& list = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+        // a level's path: every child of the tile parent, destroyed one after the other
+        if (const std::size_t n = list.size(); whole_lists && detach_whole_list(list, batch, i)) {
+            i += n - 1;
+            continue;
+        }
         // the others keep their order
         auto keep = list.begin();
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -402,6 +428,10 @@ void Engine::detach_batched() {
             }
         }
         list.erase(keep, list.end());
+    }
+    if (batched_detach_.empty()) {
+        batch.clear();
+        batched_detach_.swap(batch);
     }
 }
 
@@ -436,7 +466,10 @@ void Engine::flush_destroy() {
             if (auto* c = r.get(); c && !c->destroyed_) destroy_component_now(*c);
         for (std::size_t i = 0; i < objects.size(); ++i) {
             // a copied tree's storage usually follows its root (a storage group lays it so): ask for
-            // the trees a few places ahead while this one goes
+            // the trees a few places ahead while this one goes, and for the reference cells that
+            // lead to them further ahead
+            if (i + 2 * kDestroyAhead < objects.size())
+                __builtin_prefetch(objects[i + 2 * kDestroyAhead].cell_address());
             if (i + kDestroyAhead < objects.size())
                 if (const GameObject* ahead = objects[i + kDestroyAhead].get())
                     for (std::size_t b = 0; b < kDestroyAheadBytes; b += 64)
@@ -444,6 +477,11 @@ void Engine::flush_destroy() {
             if (auto* o = objects[i].get()) destroy_now(*o, true);
         }
         detach_batched();
+        // the lists keep their room for the next frame's (a level's path is ten thousand entries)
+        if (destroy_objects_.empty()) {
+            objects.clear();
+            destroy_objects_.swap(objects);
+        }
     }
     if (graveyard_.empty()) {
         retired_scenes_.clear();
@@ -455,7 +493,20 @@ void Engine::flush_destroy() {
     std::erase_if(awake_queue_, dead);
     auto bodies = std::move(graveyard_);
     graveyard_.clear();
-    bodies.clear();  // destructors may queue more; the next flush takes them
+    // destructors may queue more; the next flush takes them
+    if (quick_teardown()) {
+        // in the order they were listed, which is usually the order their storage was laid in:
+        // the trees a few places ahead are asked for while this one goes
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            if (i + kDestroyAhead < bodies.size())
+                if (const GameObject* ahead = bodies[i + kDestroyAhead].get())
+                    for (std::size_t b = 0; b < kDestroyAheadBytes; b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + b);
+            bodies[i].reset();
+        }
+    }
+    bodies.clear();
+    if (graveyard_.empty()) graveyard_.swap(bodies);
     retired_scenes_.clear();
 }
 

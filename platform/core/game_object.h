@@ -129,6 +129,9 @@ public:
     bool send_message(const std::string& method, const std::string& argument = {});
 
     bool destroy_pending() const { return destroy_pending_; }
+    // Set when the destruction pass reaches the object: its components are being disabled and
+    // destroyed for good, never enabled again (systems may skip work their destruction repeats).
+    bool tearing_down() const { return tearing_down_; }
 
 private:
     friend class Engine;
@@ -151,6 +154,7 @@ private:
     bool active_in_hierarchy_ = true;
     bool destroy_pending_ = false;
     bool detach_pending_ = false;  // destroyed in a batch: leaves its list when the batch ends
+    bool tearing_down_ = false;
     bool transform_listeners_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // the scene of the root; set on roots only
