@@ -49,6 +49,8 @@ std::string make_map(std::size_t tiles) {
 //   frees the tiles without asking for their memory ahead, and takes each body and box out of the
 //   physics world when disabled and again when destroyed; 1 takes the parent's whole list at once,
 //   frees in one walk asking ahead, and leaves the world once, on destruction.
+// - Walks over a new path (filing its bodies and boxes, starting its pieces): 0 take each tile as
+//   it comes; 1 ask for the tiles a few places ahead while working on one.
 // Set before the scene is made: a world and its grids take the setting when made. The cell table
 // (open addressing) and the components' smaller method table are the same in both.
 struct engine_way {
@@ -62,6 +64,7 @@ struct engine_way {
         platform::ObjectStorageGroup::set_grouping_by_default(now);
         platform::RoutineScheduler::set_owner_counts_used(now);
         platform::Engine::set_quick_teardown(now);
+        platform::ObjectStorage::set_ask_ahead(now);
     }
 };
 

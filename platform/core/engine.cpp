@@ -515,6 +515,10 @@ void Engine::flush_start() {
     // start in this pass too
     std::size_t waiting = 0;
     for (std::size_t i = 0; i < start_list_.size(); ++i) {
+        // a new path's pieces start one after the other: ask for the trees ahead
+        if (i + ObjectStorage::kAhead < start_list_.size())
+            ObjectStorage::ask_around(start_list_[i + ObjectStorage::kAhead], ObjectStorage::kTreeBefore,
+                                      ObjectStorage::kTreeAfter);
         Component* c = start_list_[i];
         if (c->destroyed_) continue;
         if (!c->is_active_and_enabled()) {
