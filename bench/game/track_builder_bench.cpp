@@ -46,11 +46,10 @@ std::string make_map(std::size_t tiles) {
 // - Destroying a component: 0 looks through every running routine and scheduled call for its own;
 //   1 trusts the component's count of them (none for a tile).
 // - The frame's teardown: 0 visits each destroyed tile again to take it out of the parent's list,
-//   frees the tiles without asking for their memory ahead, and takes each body and box out of the
-//   physics world when disabled and again when destroyed; 1 takes the parent's whole list at once,
-//   frees in one walk asking ahead, and leaves the world once, on destruction.
-// - Walks over a new path (filing its bodies and boxes, starting its pieces): 0 take each tile as
-//   it comes; 1 ask for the tiles a few places ahead while working on one.
+//   and takes each body and box out of the physics world when disabled and again when destroyed;
+//   1 takes the parent's whole list at once, and leaves the world once, on destruction.
+// - Walks over a path (filing the new one's bodies and boxes, starting its pieces, freeing the old
+//   one): 0 take each tile as it comes; 1 ask for the tiles a few places ahead while working on one.
 // Set before the scene is made: a world and its grids take the setting when made. The cell table
 // (open addressing) and the components' smaller method table are the same in both.
 struct engine_way {

@@ -493,17 +493,13 @@ void Engine::flush_destroy() {
     std::erase_if(awake_queue_, dead);
     auto bodies = std::move(graveyard_);
     graveyard_.clear();
-    // destructors may queue more; the next flush takes them
-    if (quick_teardown()) {
-        // in the order they were listed, which is usually the order their storage was laid in:
-        // the trees a few places ahead are asked for while this one goes
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            if (i + kDestroyAhead < bodies.size())
-                if (const GameObject* ahead = bodies[i + kDestroyAhead].get())
-                    for (std::size_t b = 0; b < kDestroyAheadBytes; b += 64)
-                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + b);
-            bodies[i].reset();
-        }
+    // destructors may queue more; the next flush takes them. In the order they were listed, which
+    // is usually the order their storage was laid in: the trees a few places ahead are asked for
+    // while this one goes
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + kDestroyAhead < bodies.size())
+            ObjectStorage::ask_around(bodies[i + kDestroyAhead].get(), 0, kDestroyAheadBytes);
+        bodies[i].reset();
     }
     bodies.clear();
     if (graveyard_.empty()) graveyard_.swap(bodies);

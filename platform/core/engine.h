@@ -106,10 +106,10 @@ public:
     void destroy(Component& component);
     void destroy_immediate(GameObject& object);
     // How the frame's destruction pass takes a level's worth of objects apart: true (the default),
-    // a child list destroyed whole leaves its parent at once, without a visit to each object, the
-    // objects are freed in one walk with their storage asked for ahead, and the components of an
-    // object being destroyed leave the engine's systems once (on destruction) rather than on
-    // being disabled and again on destruction; false, object by object as before. For comparing.
+    // a child list destroyed whole leaves its parent at once, without a visit to each object, and
+    // the components of an object being destroyed leave the engine's systems once (on
+    // destruction) rather than on being disabled and again on destruction; false, object by
+    // object as before. For comparing.
     static void set_quick_teardown(bool on) { quick_teardown_flag() = on; }
     static bool quick_teardown() { return quick_teardown_flag(); }
     // Keeps a root object (and its tree) across scene changes.
