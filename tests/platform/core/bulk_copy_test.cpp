@@ -112,6 +112,12 @@ TEST_F(CoreTest, ManySiblingsDestroyedInOneFrameLeaveTheOthersInOrder) {
     for (int k = 0; k < 30; ++k) EXPECT_EQ(static_cast<bool>(kids[static_cast<std::size_t>(k)]), k % 3 != 0);
 }
 
+// The way of tearing down a test asks for, put back to the default however the test ends.
+struct QuickTeardown {
+    explicit QuickTeardown(bool on) { Engine::set_quick_teardown(on); }
+    ~QuickTeardown() { Engine::set_quick_teardown(true); }
+};
+
 // A level's path taken down: every child of a parent destroyed in one frame, from the last or
 // from the first, beside a list of which only some go. The emptied lists are left empty, the other
 // keeps its order, every object says goodbye once in the order destroyed and is freed; the emptied
@@ -119,7 +125,7 @@ TEST_F(CoreTest, ManySiblingsDestroyedInOneFrameLeaveTheOthersInOrder) {
 TEST_F(CoreTest, WholeChildListsDestroyedInOneFrameLeaveTheirParentsEmpty) {
     for (const bool quick : {true, false}) {
         SCOPED_TRACE(quick ? "quick teardown" : "object by object");
-        Engine::set_quick_teardown(quick);
+        const QuickTeardown way(quick);
         events.clear();
         auto& backward = engine.create_object("backward");
         auto& forward = engine.create_object("forward");
@@ -162,7 +168,6 @@ TEST_F(CoreTest, WholeChildListsDestroyedInOneFrameLeaveTheirParentsEmpty) {
         engine.step();
         EXPECT_FALSE(gone);
     }
-    Engine::set_quick_teardown(true);
 }
 
 }  // namespace
