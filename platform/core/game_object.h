@@ -2,6 +2,7 @@
 // A named scene object: an active flag, a place in the hierarchy, a transform and components.
 // Objects are owned by their parent (or, at the root, by their scene) and created and destroyed
 // through the engine.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -29,12 +30,21 @@ bool may_be(const Component& c) {
         const std::type_info* type;
         bool yes;
     };
-    thread_local std::vector<Known> known;
+    // the latest answers first, in a small table placed by type (a walk over a tile asks about its
+    // few component types in turn), then the list of every type seen
+    thread_local Known recent[8] = {};
     const std::type_info* type = &typeid(c);
+    Known& latest = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 7];
+    if (latest.type == type) return latest.yes;
+    thread_local std::vector<Known> known;
     for (const Known& k : known)
-        if (k.type == type) return k.yes;
+        if (k.type == type) {
+            latest = k;
+            return k.yes;
+        }
     const bool yes = dynamic_cast<const T*>(&c) != nullptr;
     known.push_back({type, yes});
+    latest = {type, yes};
     return yes;
 }
 
