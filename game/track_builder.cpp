@@ -96,5 +96,13 @@ platform::Routine generate_clone(const track_request& request, track_build& out,
 void destroy_track(GameObject& parent) {
     platform::Engine& engine = parent.engine();
     const auto& kids = parent.children();
-    for (std::size_t i = kids.size(); i-- > 0;) engine.destroy(*kids[i]);
+    // a long path's tiles are far apart in memory from the last one touched: the tiles a few
+    // places ahead are asked for while this one is marked
+    constexpr std::size_t ahead = 4;
+    for (std::size_t i = kids.size(); i-- > 0;) {
+        if (i >= ahead)
+            for (std::size_t b = 0; b < sizeof(GameObject); b += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(kids[i - ahead].get()) + b);
+        engine.destroy(*kids[i]);
+    }
 }

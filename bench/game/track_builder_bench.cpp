@@ -39,11 +39,17 @@ std::string make_map(std::size_t tiles) {
 // - Filing boxes: 0 one physics grid for solid boxes and triggers, its cells freed as soon as they
 //   fall empty; 1 triggers in a grid of their own, so a tile's trigger pairs are looked for among
 //   the few triggers only, and cells kept for the boxes that come back to them; the cell look-up
-//   starts neighbouring cells' probes side by side in its table.
+//   starts neighbouring cells' probes side by side in its table; 0 each cell's ids in a heap block
+//   of their own, 1 the first few in the cell.
 // - Storage: 0 every tile's objects and components each a heap block of their own; 1 a build's
 //   tiles laid side by side in storage blocks of their own, in the order they are made.
 // - Destroying a component: 0 looks through every running routine and scheduled call for its own;
 //   1 trusts the component's count of them (none for a tile).
+// - The frame's teardown: 0 visits each destroyed tile again to take it out of the parent's list,
+//   and takes each body and box out of the physics world when disabled and again when destroyed;
+//   1 takes the parent's whole list at once, and leaves the world once, on destruction.
+// - Walks over a path (filing the new one's bodies and boxes, starting its pieces, freeing the old
+//   one): 0 take each tile as it comes; 1 ask for the tiles a few places ahead while working on one.
 // Set before the scene is made: a world and its grids take the setting when made. The cell table
 // (open addressing) and the components' smaller method table are the same in both.
 struct engine_way {
@@ -52,9 +58,12 @@ struct engine_way {
     static void set(bool now) {
         platform::SpatialGrid::set_keep_empty_cells_by_default(now);
         platform::SpatialGrid::set_block_homes_by_default(now);
+        platform::SpatialGrid::set_ids_in_place_by_default(now);
         platform::PhysicsWorld::set_triggers_apart_by_default(now);
         platform::ObjectStorageGroup::set_grouping_by_default(now);
         platform::RoutineScheduler::set_owner_counts_used(now);
+        platform::Engine::set_quick_teardown(now);
+        platform::ObjectStorage::set_ask_ahead(now);
     }
 };
 

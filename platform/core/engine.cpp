@@ -365,6 +365,7 @@ void Engine::destroy_now(GameObject& o, bool batched) {
         for (auto& ch : order[i]->children_) order.push_back(ch.get());
     for (auto* x : order) {
         x->destroy_pending_ = true;
+        x->tearing_down_ = true;
         for (std::size_t i = 0; i < x->components_.size(); ++i) disable(*x->components_[i]);
     }
     for (auto* x : order)
@@ -379,16 +380,41 @@ void Engine::destroy_now(GameObject& o, bool batched) {
     if (auto owned = detach(o)) graveyard_.push_back(std::move(owned));
 }
 
+bool Engine::detach_whole_list(OwnedList<GameObject>& list, const std::vector<GameObject*>& batch,
+                               std::size_t from) {
+    const std::size_t n = list.size();
+    if (n == 0 || batch.size() - from < n) return false;
+    const GameObject* const* run = batch.data() + from;
+    bool forward = true, backward = true;
+    for (std::size_t k = 0; k < n && (forward || backward); ++k) {
+        forward = forward && run[k] == list[k].get();
+        backward = backward && run[k] == list[n - 1 - k].get();
+    }
+    if (!forward && !backward) return false;
+    // the objects keep their flags and parent pointer until they are freed, at the end of this
+    // pass: reading each one here would be a walk over the whole list's memory for nothing
+    for (auto& o : list) graveyard_.push_back(std::move(o));
+    list.clear();
+    return true;
+}
+
 void Engine::detach_batched() {
     auto batch = std::move(batched_detach_);
     batched_detach_.clear();
-    for (GameObject* o : batch) {
+    const bool whole_lists = quick_teardown();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        GameObject* o = batch[i];
         if (!o->detach_pending_) continue;  // taken out already, with an earlier one of its list
         if (!o->parent_ && !o->scene_) {
             o->detach_pending_ = false;  // not in any list
             continue;
         }
         auto& list = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+        // a level's path: every child of the tile parent, destroyed one after the other
+        if (const std::size_t n = list.size(); whole_lists && detach_whole_list(list, batch, i)) {
+            i += n - 1;
+            continue;
+        }
         // the others keep their order
         auto keep = list.begin();
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -403,6 +429,10 @@ void Engine::detach_batched() {
             }
         }
         list.erase(keep, list.end());
+    }
+    if (batched_detach_.empty()) {
+        batch.clear();
+        batched_detach_.swap(batch);
     }
 }
 
@@ -437,7 +467,10 @@ void Engine::flush_destroy() {
             if (auto* c = r.get(); c && !c->destroyed_) destroy_component_now(*c);
         for (std::size_t i = 0; i < objects.size(); ++i) {
             // a copied tree's storage usually follows its root (a storage group lays it so): ask for
-            // the trees a few places ahead while this one goes
+            // the trees a few places ahead while this one goes, and for the reference cells that
+            // lead to them further ahead
+            if (i + 2 * kDestroyAhead < objects.size())
+                __builtin_prefetch(objects[i + 2 * kDestroyAhead].cell_address());
             if (i + kDestroyAhead < objects.size())
                 if (const GameObject* ahead = objects[i + kDestroyAhead].get())
                     for (std::size_t b = 0; b < kDestroyAheadBytes; b += 64)
@@ -445,6 +478,11 @@ void Engine::flush_destroy() {
             if (auto* o = objects[i].get()) destroy_now(*o, true);
         }
         detach_batched();
+        // the lists keep their room for the next frame's (a level's path is ten thousand entries)
+        if (destroy_objects_.empty()) {
+            objects.clear();
+            destroy_objects_.swap(objects);
+        }
     }
     if (graveyard_.empty()) {
         retired_scenes_.clear();
@@ -456,7 +494,16 @@ void Engine::flush_destroy() {
     std::erase_if(awake_queue_, dead);
     auto bodies = std::move(graveyard_);
     graveyard_.clear();
-    bodies.clear();  // destructors may queue more; the next flush takes them
+    // destructors may queue more; the next flush takes them. In the order they were listed, which
+    // is usually the order their storage was laid in: the trees a few places ahead are asked for
+    // while this one goes
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + kDestroyAhead < bodies.size())
+            ObjectStorage::ask_around(bodies[i + kDestroyAhead].get(), 0, kDestroyAheadBytes);
+        bodies[i].reset();
+    }
+    bodies.clear();
+    if (graveyard_.empty()) graveyard_.swap(bodies);
     retired_scenes_.clear();
 }
 
@@ -465,6 +512,10 @@ void Engine::flush_start() {
     // start in this pass too
     std::size_t waiting = 0;
     for (std::size_t i = 0; i < start_list_.size(); ++i) {
+        // a new path's pieces start one after the other: ask for the trees ahead
+        if (i + ObjectStorage::kAhead < start_list_.size())
+            ObjectStorage::ask_around(start_list_[i + ObjectStorage::kAhead], ObjectStorage::kTreeBefore,
+                                      ObjectStorage::kTreeAfter);
         Component* c = start_list_[i];
         if (c->destroyed_) continue;
         if (!c->is_active_and_enabled()) {

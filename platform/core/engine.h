@@ -105,6 +105,13 @@ public:
     void destroy(GameObject& object, double delay = 0);
     void destroy(Component& component);
     void destroy_immediate(GameObject& object);
+    // How the frame's destruction pass takes a level's worth of objects apart: true (the default),
+    // a child list destroyed whole leaves its parent at once, without a visit to each object, and
+    // the components of an object being destroyed leave the engine's systems once (on
+    // destruction) rather than on being disabled and again on destruction; false, object by
+    // object as before. For comparing.
+    static void set_quick_teardown(bool on) { quick_teardown_flag() = on; }
+    static bool quick_teardown() { return quick_teardown_flag(); }
     // Keeps a root object (and its tree) across scene changes.
     void dont_destroy_on_load(GameObject& object);
     // The first active object with this name, or with this path of names ("Canvas/Panel").
@@ -281,6 +288,13 @@ private:
     std::unique_ptr<GameObject> copy_tree(const GameObject& src, ObjectRemap& remap, MadeList& made,
                                           std::string* name = nullptr);
     static void mark_inactive(GameObject& o);  // the tree, in the hierarchy's eyes
+    static bool& quick_teardown_flag() {
+        static bool on = true;
+        return on;
+    }
+    // Takes a whole list whose every object is in batch[from, from + list size), in the list's
+    // order or the reverse (destroyed from the back); false when the run does not match.
+    bool detach_whole_list(OwnedList<GameObject>& list, const std::vector<GameObject*>& batch, std::size_t from);
     static std::size_t next_system_slot();
     template <class T>
     static std::size_t system_slot() {

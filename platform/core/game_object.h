@@ -2,6 +2,7 @@
 // A named scene object: an active flag, a place in the hierarchy, a transform and components.
 // Objects are owned by their parent (or, at the root, by their scene) and created and destroyed
 // through the engine.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -29,12 +30,21 @@ bool may_be(const Component& c) {
         const std::type_info* type;
         bool yes;
     };
-    thread_local std::vector<Known> known;
+    // the latest answers first, in a small table placed by type (a walk over a tile asks about its
+    // few component types in turn), then the list of every type seen
+    thread_local Known recent[8] = {};
     const std::type_info* type = &typeid(c);
+    Known& latest = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 7];
+    if (latest.type == type) return latest.yes;
+    thread_local std::vector<Known> known;
     for (const Known& k : known)
-        if (k.type == type) return k.yes;
+        if (k.type == type) {
+            latest = k;
+            return k.yes;
+        }
     const bool yes = dynamic_cast<const T*>(&c) != nullptr;
     known.push_back({type, yes});
+    latest = {type, yes};
     return yes;
 }
 
@@ -129,6 +139,9 @@ public:
     bool send_message(const std::string& method, const std::string& argument = {});
 
     bool destroy_pending() const { return destroy_pending_; }
+    // Set when the destruction pass reaches the object: its components are being disabled and
+    // destroyed for good, never enabled again (systems may skip work their destruction repeats).
+    bool tearing_down() const { return tearing_down_; }
 
 private:
     friend class Engine;
@@ -151,6 +164,7 @@ private:
     bool active_in_hierarchy_ = true;
     bool destroy_pending_ = false;
     bool detach_pending_ = false;  // destroyed in a batch: leaves its list when the batch ends
+    bool tearing_down_ = false;
     bool transform_listeners_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // the scene of the root; set on roots only

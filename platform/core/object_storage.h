@@ -11,6 +11,7 @@
 // Objects that outlive the rest of their group keep their block alive: groups suit things made and
 // ended together.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -56,6 +57,31 @@ private:
 struct ObjectStorage {
     static void* allocate(std::size_t size);
     static void release(void* p) noexcept;
+
+    // Asks for the memory around a stored thing, from `before` bytes ahead of it to `after` past
+    // it: a copied tree's objects and components lie together in the order they were made, so a
+    // walk over many components (filing a new path's boxes, starting its pieces) can fetch the
+    // trees a few places ahead while it works on this one. Only a hint: nothing is read.
+    static void ask_around(const void* p, std::size_t before, std::size_t after) {
+        if (!ask_ahead()) return;
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        for (std::uintptr_t a = (at - before) & ~std::uintptr_t(63); a < at + after; a += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(a));
+    }
+    // Whether walks ask ahead (the default); off, they do not, as before; for comparing the two.
+    static void set_ask_ahead(bool on) { ask_ahead_flag() = on; }
+    static bool ask_ahead() { return ask_ahead_flag(); }
+    // How far ahead a walk asks: the trees of this many later entries.
+    static constexpr std::size_t kAhead = 4;
+    // Around a component of a copied tree: its root and the rest of the tree (a tile is about a
+    // kilobyte and a quarter).
+    static constexpr std::size_t kTreeBefore = 1024, kTreeAfter = 256;
+
+private:
+    static bool& ask_ahead_flag() {
+        static bool on = true;
+        return on;
+    }
 };
 
 // The allocation of the engine's objects and components: from the thread's storage group, if one

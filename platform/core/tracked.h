@@ -48,6 +48,8 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
     void reset() { cell_.reset(); }
+    // Where the reference's cell lives, to ask for it ahead of a walk over many references.
+    const void* cell_address() const { return cell_.get(); }
 
 private:
     std::shared_ptr<Tracked*> cell_;

@@ -83,6 +83,8 @@ void Collider::on_enable() {
 }
 
 void Collider::on_disable() {
+    // a box being destroyed leaves the world on destruction, right after: once is enough
+    if (game_object().tearing_down() && Engine::quick_teardown()) return;
     if (id_) engine().system<PhysicsSystem>().world().set_enabled(id_, false);
 }
 

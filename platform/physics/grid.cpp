@@ -49,8 +49,9 @@ void SpatialGrid::add_cells(uint32_t id, Entry& e) {
     for (int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
         for (int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
             for (int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-                auto& ids = cell_at(key(x, y, z)).ids;
-                if (ids.empty() && ids.capacity() > 0) --empty_cells_;  // a kept cell in use again
+                bool made = false;
+                auto& ids = cell_at(key(x, y, z), made).ids;
+                if (ids.empty() && !made) --empty_cells_;  // a kept cell in use again
                 ids.push_back(id);
             }
 }
@@ -107,15 +108,26 @@ void SpatialGrid::rebuild_table(size_t slots) {
     }
 }
 
-SpatialGrid::Cell& SpatialGrid::cell_at(uint64_t k) {
+void SpatialGrid::CellIds::grow() {
+    const uint32_t cap = cap_ == 0 ? 4 : cap_ * 2;  // never kInPlace
+    auto* ids = new uint32_t[cap];
+    std::copy(begin(), end(), ids);
+    release();
+    heap_ = ids;
+    cap_ = cap;
+}
+
+SpatialGrid::Cell& SpatialGrid::cell_at(uint64_t k, bool& made) {
+    made = false;
     if (const Cell* c = find_cell(k)) return const_cast<Cell&>(*c);
+    made = true;
     if (empty_cells_ > kKeptEmptyCells && empty_cells_ * 2 > cells_.size()) drop_empty_cells();
     if ((cells_.size() + 1) * 2 > table_.size()) rebuild_table(std::max<size_t>(64, table_.size() * 2));
     const size_t mask = table_.size() - 1;
     size_t i = home(k);
     while (table_[i].cell != kNoCell) i = (i + 1) & mask;
     table_[i] = {k, uint32_t(cells_.size())};
-    cells_.push_back({k, {}});
+    cells_.push_back({k, CellIds(ids_in_place_)});
     return cells_.back();
 }
 

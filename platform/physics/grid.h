@@ -46,6 +46,9 @@ public:
     // Whether grids made from now on keep cells that fall empty (the default) or free each one at
     // once, as grids did before; for comparing the two.
     static void set_keep_empty_cells_by_default(bool keep) { keeps_empty_cells_by_default() = keep; }
+    // Whether grids made from now on keep a cell's first few ids in the cell (the default) or each
+    // cell's ids in a heap block of their own, as grids did before; for comparing the two.
+    static void set_ids_in_place_by_default(bool on) { ids_in_place_by_default() = on; }
     // Whether grids made from now on start the probes of neighbouring cells side by side (the
     // default) or each at a hash of its own, as grids did before; for comparing the two.
     static void set_block_homes_by_default(bool on) { block_homes_by_default() = on; }
@@ -84,6 +87,10 @@ private:
         static bool keep = true;
         return keep;
     }
+    static bool& ids_in_place_by_default() {
+        static bool on = true;
+        return on;
+    }
     static bool& block_homes_by_default() {
         static bool on = true;
         return on;
@@ -116,9 +123,65 @@ private:
 
     // The occupied cells side by side, found through an open-addressing table of (key, index): a
     // look-up is one probe into a flat array, not a walk through linked buckets.
+    // A cell's ids: the first few in the cell itself (a path's cell holds one to four boxes, the
+    // old path's and the new one's while a path is rebuilt), more in a heap block. In place, filing
+    // or taking out a box reads no memory beyond the cell, and a cell is no allocation of its own.
+    class CellIds {
+    public:
+        static constexpr uint32_t kInPlace = 6;
+        explicit CellIds(bool in_place) : cap_(in_place ? kInPlace : 0) {}
+        CellIds(CellIds&& o) noexcept { take(o); }
+        CellIds& operator=(CellIds&& o) noexcept {
+            if (this != &o) {
+                release();
+                take(o);
+            }
+            return *this;
+        }
+        CellIds(const CellIds&) = delete;
+        CellIds& operator=(const CellIds&) = delete;
+        ~CellIds() { release(); }
+
+        bool empty() const { return size_ == 0; }
+        uint32_t* begin() { return in_place() ? in_place_ : heap_; }
+        uint32_t* end() { return begin() + size_; }
+        const uint32_t* begin() const { return in_place() ? in_place_ : heap_; }
+        const uint32_t* end() const { return begin() + size_; }
+        uint32_t& back() { return begin()[size_ - 1]; }
+        void pop_back() { --size_; }
+        void push_back(uint32_t id) {
+            if (size_ == cap_) grow();
+            begin()[size_++] = id;
+        }
+
+    private:
+        bool in_place() const { return cap_ == kInPlace; }
+        void grow();
+        void release() {
+            if (!in_place()) delete[] heap_;
+        }
+        void take(CellIds& o) {
+            size_ = o.size_;
+            cap_ = o.cap_;
+            if (o.in_place()) {
+                std::copy(o.in_place_, o.in_place_ + o.size_, in_place_);
+            } else {
+                heap_ = o.heap_;
+                o.heap_ = nullptr;
+                o.cap_ = 0;
+                o.size_ = 0;
+            }
+        }
+        uint32_t size_ = 0;
+        uint32_t cap_ = 0;  // kInPlace: in place; otherwise the heap block's (never kInPlace)
+        union {
+            uint32_t in_place_[kInPlace];
+            uint32_t* heap_ = nullptr;
+        };
+    };
     struct Cell {
         uint64_t key;
-        std::vector<uint32_t> ids;
+        CellIds ids;
     };
     struct Slot {
         uint64_t key;
@@ -144,7 +207,7 @@ private:
             if (s.key == k) return &cells_[s.cell];
         }
     }
-    Cell& cell_at(uint64_t k);  // made when missing
+    Cell& cell_at(uint64_t k, bool& made);  // made when missing
     void erase_cell(uint64_t k);
     void rebuild_table(size_t slots);
 
@@ -152,6 +215,7 @@ private:
     float inv_cell_;
     bool keep_empty_cells_ = keeps_empty_cells_by_default();
     bool block_homes_ = block_homes_by_default();
+    bool ids_in_place_ = ids_in_place_by_default();
     size_t empty_cells_ = 0;
     std::vector<Cell> cells_;
     std::vector<Slot> table_;  // a power of two long (64 at least), at most half full

@@ -56,16 +56,27 @@ void PhysicsSystem::sync_transforms() {
     // the lists go back afterwards, so a level's worth of new tiles is queued without regrowing them
     std::vector<MovedBody> bodies;
     bodies.swap(moved_bodies_);
-    for (const MovedBody& m : bodies)
+    // a new path's bodies and boxes come in the order they were made: ask for the ones ahead
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + ObjectStorage::kAhead < bodies.size())
+            ObjectStorage::ask_around(bodies[i + ObjectStorage::kAhead].body, ObjectStorage::kTreeBefore,
+                                      ObjectStorage::kTreeAfter);
+        const MovedBody& m = bodies[i];
         if (world_.is_alive(m.id) && m.body->moved_pending_) {
             m.body->moved_pending_ = false;
             world_.set_position(m.id, m.body->transform().position());
         }
+    }
     std::vector<MovedCollider> colliders;
     colliders.swap(moved_colliders_);
-    for (const MovedCollider& m : colliders)
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        if (i + ObjectStorage::kAhead < colliders.size())
+            ObjectStorage::ask_around(colliders[i + ObjectStorage::kAhead].collider, ObjectStorage::kTreeBefore,
+                                      ObjectStorage::kTreeAfter);
+        const MovedCollider& m = colliders[i];
         if (world_.is_alive(m.id) && m.collider->id_ == m.id && m.collider->moved_pending_)
             m.collider->sync();
+    }
     if (moved_bodies_.empty()) {
         bodies.clear();
         moved_bodies_.swap(bodies);

@@ -77,6 +77,8 @@ void Rigidbody::on_enable() {
 }
 
 void Rigidbody::on_disable() {
+    // a body being destroyed leaves the world on destruction, right after: once is enough
+    if (game_object().tearing_down() && Engine::quick_teardown()) return;
     if (id_) engine().system<PhysicsSystem>().world().set_enabled(id_, false);
 }
 
@@ -84,10 +86,16 @@ void Rigidbody::on_destroy() {
     auto& sys = engine().system<PhysicsSystem>();
     PhysicsWorld& w = sys.world();
     if (!id_) return;
-    // boxes that stay behind become static where they are
+    // boxes that stay behind become static where they are; boxes destroyed along with the body
+    // are only let go of
+    const bool quick = Engine::quick_teardown();
     game_object().for_each_component_in_children<Collider>(
         [&](Collider& c) {
-            if (c.id() && w.body_of(c.id()) == id_) w.set_body(c.id(), {});
+            if (!c.id() || w.body_of(c.id()) != id_) return;
+            if (quick && c.game_object().tearing_down())
+                w.let_go(c.id());
+            else
+                w.set_body(c.id(), {});
         },
         true);
     w.destroy_body(id_);

@@ -268,6 +268,14 @@ void PhysicsWorld::set_body(ColliderId id, BodyId body_id) {
     sync(id.slot);
     if (in_world(*c)) mark_dirty(id.slot);  // pairs depend on which body it belongs to
 }
+void PhysicsWorld::let_go(ColliderId id) {
+    Collider* c = collider(id);
+    if (!c || c->body == kNone) return;
+    auto& list = bodies_[c->body].colliders;
+    list.erase(std::find(list.begin(), list.end(), id.slot));
+    c->center += bodies_[c->body].position;
+    c->body = kNone;
+}
 Aabb PhysicsWorld::world_box(ColliderId id) const { return collider(id) ? collider(id)->box : Aabb{}; }
 bool PhysicsWorld::is_enabled(ColliderId id) const { return collider(id) && collider(id)->enabled; }
 bool PhysicsWorld::is_trigger(ColliderId id) const { return collider(id) && collider(id)->trigger; }

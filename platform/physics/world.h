@@ -130,6 +130,9 @@ public:
     void set_user(ColliderId id, uint64_t user);
     // Attaches to a body (empty id: makes it static), keeping the collider's current world box.
     void set_body(ColliderId id, BodyId body);
+    // Takes a collider off its body, keeping its world box, without refiling it or rechecking its
+    // trigger pairs: for a collider destroyed right after, along with its body.
+    void let_go(ColliderId id);
     Aabb world_box(ColliderId id) const;
     bool is_enabled(ColliderId id) const;  // its own flag; it is in the world only if its body is too
     bool is_trigger(ColliderId id) const;

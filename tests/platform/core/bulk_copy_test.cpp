@@ -112,5 +112,63 @@ TEST_F(CoreTest, ManySiblingsDestroyedInOneFrameLeaveTheOthersInOrder) {
     for (int k = 0; k < 30; ++k) EXPECT_EQ(static_cast<bool>(kids[static_cast<std::size_t>(k)]), k % 3 != 0);
 }
 
+// The way of tearing down a test asks for, put back to the default however the test ends.
+struct QuickTeardown {
+    explicit QuickTeardown(bool on) { Engine::set_quick_teardown(on); }
+    ~QuickTeardown() { Engine::set_quick_teardown(true); }
+};
+
+// A level's path taken down: every child of a parent destroyed in one frame, from the last or
+// from the first, beside a list of which only some go. The emptied lists are left empty, the other
+// keeps its order, every object says goodbye once in the order destroyed and is freed; the emptied
+// parent takes new children and goes itself later. Both ways of tearing down agree.
+TEST_F(CoreTest, WholeChildListsDestroyedInOneFrameLeaveTheirParentsEmpty) {
+    for (const bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick teardown" : "object by object");
+        const QuickTeardown way(quick);
+        events.clear();
+        auto& backward = engine.create_object("backward");
+        auto& forward = engine.create_object("forward");
+        auto& some = engine.create_object("some");
+        std::vector<Ref<GameObject>> kids;
+        for (auto* parent : {&backward, &forward, &some})
+            for (int k = 0; k < 5; ++k) {
+                auto& kid = engine.create_object(parent->name() + std::to_string(k), parent);
+                engine.create_object("piece", &kid).add_component<Farewell>().log = &events;
+                kid.add_component<Farewell>().log = &events;
+                kids.emplace_back(kid);
+            }
+        engine.step();
+        std::vector<std::string> expected;
+        const auto destroy = [&](GameObject& o) {
+            engine.destroy(o);
+            expected.push_back(o.name());
+            expected.push_back("piece");
+        };
+        for (int k = 4; k >= 0; --k) destroy(*backward.children()[static_cast<std::size_t>(k)]);
+        destroy(*some.children()[1]);
+        for (int k = 0; k < 5; ++k) destroy(*forward.children()[static_cast<std::size_t>(k)]);
+        destroy(*some.children()[3]);
+        engine.step();
+
+        EXPECT_TRUE(backward.children().empty());
+        EXPECT_TRUE(forward.children().empty());
+        std::vector<std::string> left;
+        for (auto& c : some.children()) left.push_back(c->name());
+        EXPECT_EQ(left, (std::vector<std::string>{"some0", "some2", "some4"}));
+        EXPECT_EQ(events, expected);
+        for (std::size_t k = 0; k < kids.size(); ++k)
+            EXPECT_EQ(static_cast<bool>(kids[k]), k >= 10 && k != 11 && k != 13) << k;
+
+        auto& again = engine.create_object("again", &backward);
+        EXPECT_EQ(again.parent(), &backward);
+        EXPECT_EQ(backward.children().size(), 1u);
+        Ref<GameObject> gone(backward);
+        for (auto* o : {&backward, &forward, &some}) engine.destroy(*o);
+        engine.step();
+        EXPECT_FALSE(gone);
+    }
+}
+
 }  // namespace
 }  // namespace platform::testing

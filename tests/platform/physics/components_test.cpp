@@ -146,5 +146,47 @@ TEST_F(PhysicsScene, CopiedTilesCollideWhereTheCopiesStand) {
         EXPECT_TRUE(engine.system<PhysicsSystem>().raycast_down({static_cast<float>(10 + k), -1, 0}, 10));
 }
 
+// The way of tearing down a test asks for, put back to the default however the test ends.
+struct QuickTeardown {
+    explicit QuickTeardown(bool on) { Engine::set_quick_teardown(on); }
+    ~QuickTeardown() { Engine::set_quick_teardown(true); }
+};
+
+// A tile as a level builds it: a kinematic body on the tile and its box on the piece below. Taken
+// apart whole, both leave the world (however the engine tears objects down); a body destroyed on
+// its own leaves its boxes behind as static ones, where they stood.
+TEST_F(PhysicsScene, ABodysBoxesLeaveWithItOrStayBehindWhereTheyStood) {
+    for (const bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick teardown" : "object by object");
+        const QuickTeardown way(quick);
+        Engine e{std::make_unique<SimClock>(1.0 / 60.0)};
+        auto& sys = e.system<PhysicsSystem>();
+        const auto make_tile = [&](float x) -> GameObject& {
+            auto& t = e.create_object("tile");
+            t.transform().set_local_position({x, -2, 0});
+            auto& body = t.add_component<Rigidbody>();
+            body.set_kinematic(true);
+            body.set_use_gravity(false);
+            e.create_object("piece", &t).add_component<BoxCollider>();
+            return t;
+        };
+        auto& whole = make_tile(0);
+        auto& kept = make_tile(5);
+        e.step();
+        ASSERT_TRUE(sys.raycast_down({0, -1, 0}, 10));
+        ASSERT_TRUE(sys.raycast_down({5, -1, 0}, 10));
+        e.destroy(whole);
+        e.destroy(*kept.get_component<Rigidbody>());
+        e.step();
+        EXPECT_FALSE(sys.raycast_down({0, -1, 0}, 10));
+        EXPECT_EQ(sys.world().body_count(), 0u);
+        const auto hit = sys.raycast_down({5, -1, 0}, 10);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider->name(), "piece");
+        EXPECT_NEAR(hit->distance, 0.5f, 1e-5);
+        EXPECT_EQ(sys.world().collider_count(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace platform

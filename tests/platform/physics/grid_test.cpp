@@ -29,18 +29,32 @@ Aabb random_box(std::mt19937& rng) {
 }
 
 // Grids that keep the cells falling empty and grids that free them at once must agree.
+// So must grids that keep a cell's first ids in the cell and grids that keep them on the heap
+// (a cell of 7 units holds dozens of these boxes: the ids outgrow the cell's own room).
 struct KeepEmptyCells {
-    explicit KeepEmptyCells(bool keep) { SpatialGrid::set_keep_empty_cells_by_default(keep); }
-    ~KeepEmptyCells() { SpatialGrid::set_keep_empty_cells_by_default(true); }
+    explicit KeepEmptyCells(bool keep, bool ids_in_place = true) {
+        SpatialGrid::set_keep_empty_cells_by_default(keep);
+        SpatialGrid::set_ids_in_place_by_default(ids_in_place);
+    }
+    ~KeepEmptyCells() {
+        SpatialGrid::set_keep_empty_cells_by_default(true);
+        SpatialGrid::set_ids_in_place_by_default(true);
+    }
 };
 
 TEST(SpatialGrid, QueriesReportEveryTouchingBoxOnceThroughInsertsMovesAndErases) {
-    const std::pair<bool, float> cases[] = {{true, 0.5f},  {true, 2.0f},  {true, 7.0f},
-                                            {false, 0.5f}, {false, 2.0f}, {false, 7.0f}};
-    for (const auto& [keep, cell] : cases) {
-        SCOPED_TRACE(testing::Message() << "cell " << cell << (keep ? "" : ", cells freed at once"));
+    struct Case {
+        bool keep;
+        float cell;
+        bool ids_in_place;
+    };
+    const Case cases[] = {{true, 0.5f, true},  {true, 2.0f, true},  {true, 7.0f, true},  {false, 0.5f, true},
+                          {false, 2.0f, true}, {false, 7.0f, true}, {true, 2.0f, false}, {false, 7.0f, false}};
+    for (const auto& [keep, cell, ids_in_place] : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell << (keep ? "" : ", cells freed at once")
+                                        << (ids_in_place ? "" : ", ids on the heap"));
         std::mt19937 rng(7);
-        const KeepEmptyCells mode(keep);
+        const KeepEmptyCells mode(keep, ids_in_place);
         SpatialGrid grid(cell);
         std::map<uint32_t, Aabb> live;
         for (uint32_t id = 0; id < 400; ++id) {
