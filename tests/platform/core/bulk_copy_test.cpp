@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "support/quick_teardown.h"
 
 namespace platform::testing {
 namespace {
@@ -112,12 +113,6 @@ TEST_F(CoreTest, ManySiblingsDestroyedInOneFrameLeaveTheOthersInOrder) {
     for (int k = 0; k < 30; ++k) EXPECT_EQ(static_cast<bool>(kids[static_cast<std::size_t>(k)]), k % 3 != 0);
 }
 
-// The way of tearing down a test asks for, put back to the default however the test ends.
-struct QuickTeardown {
-    explicit QuickTeardown(bool on) { Engine::set_quick_teardown(on); }
-    ~QuickTeardown() { Engine::set_quick_teardown(true); }
-};
-
 // A level's path taken down: every child of a parent destroyed in one frame, from the last or
 // from the first, beside a list of which only some go. The emptied lists are left empty, the other
 // keeps its order, every object says goodbye once in the order destroyed and is freed; the emptied
@@ -125,7 +120,7 @@ struct QuickTeardown {
 TEST_F(CoreTest, WholeChildListsDestroyedInOneFrameLeaveTheirParentsEmpty) {
     for (const bool quick : {true, false}) {
         SCOPED_TRACE(quick ? "quick teardown" : "object by object");
-        const QuickTeardown way(quick);
+        const test_support::QuickTeardown way(quick);
         events.clear();
         auto& backward = engine.create_object("backward");
         auto& forward = engine.create_object("forward");

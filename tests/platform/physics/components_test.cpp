@@ -6,6 +6,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
+#include "support/quick_teardown.h"
 
 namespace platform {
 namespace {
@@ -146,19 +147,13 @@ TEST_F(PhysicsScene, CopiedTilesCollideWhereTheCopiesStand) {
         EXPECT_TRUE(engine.system<PhysicsSystem>().raycast_down({static_cast<float>(10 + k), -1, 0}, 10));
 }
 
-// The way of tearing down a test asks for, put back to the default however the test ends.
-struct QuickTeardown {
-    explicit QuickTeardown(bool on) { Engine::set_quick_teardown(on); }
-    ~QuickTeardown() { Engine::set_quick_teardown(true); }
-};
-
 // A tile as a level builds it: a kinematic body on the tile and its box on the piece below. Taken
 // apart whole, both leave the world (however the engine tears objects down); a body destroyed on
 // its own leaves its boxes behind as static ones, where they stood.
 TEST_F(PhysicsScene, ABodysBoxesLeaveWithItOrStayBehindWhereTheyStood) {
     for (const bool quick : {true, false}) {
         SCOPED_TRACE(quick ? "quick teardown" : "object by object");
-        const QuickTeardown way(quick);
+        const test_support::QuickTeardown way(quick);
         Engine e{std::make_unique<SimClock>(1.0 / 60.0)};
         auto& sys = e.system<PhysicsSystem>();
         const auto make_tile = [&](float x) -> GameObject& {
