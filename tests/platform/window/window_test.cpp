@@ -268,11 +268,14 @@ TEST_F(WindowTest, PicturesWantedSoonAreDecodedOnceAndThoseLeftOffAreLetGo) {
         };
         t.push_back(texture);
     }
-    // the workers done with all but `left` jobs, whose pixels wait to be put on the card
-    auto settled = [&](platform::GlTextureCache& cache, std::size_t left) {
-        for (int i = 0; i < 400 && (cache.prefetches_waiting() > left || decodes[2] == 0); ++i)
+    // puts on the card what the workers bring back until no job is left; how many it uploaded
+    auto upload_all = [&](platform::GlTextureCache& cache) {
+        int uploaded = 0;
+        for (int i = 0; i < 400 && cache.prefetches_waiting() > 0; ++i) {
+            uploaded += cache.upload_prefetched(10);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return cache.prefetches_waiting() == left;
+        }
+        return cache.prefetches_waiting() == 0 ? uploaded : -1;
     };
     platform::GlTextureCache cache;
     cache.decode_soon({t[0], t[1]});
@@ -288,8 +291,7 @@ TEST_F(WindowTest, PicturesWantedSoonAreDecodedOnceAndThoseLeftOffAreLetGo) {
     cache.prefetch(t[2]);
     cache.decode_soon({t[2]});
     cache.decode_soon({});  // the scene started: nothing of these on the screen
-    ASSERT_TRUE(settled(cache, 1));
-    EXPECT_EQ(cache.upload_prefetched(10), 1);  // the one prefetched for itself
+    EXPECT_EQ(upload_all(cache), 1);  // the one prefetched for itself
     EXPECT_EQ(cache.size(), 2u);
     EXPECT_EQ(decodes[0], 1);
     EXPECT_EQ(decodes[2], 1);
