@@ -83,18 +83,20 @@ window_game::~window_game() {
 window_game::OpenResult window_game::open(platform::Engine& engine, const window_options& options) {
     OpenResult result;
     std::future<std::unique_ptr<platform::LayerFonts>> fonts_ahead;
-    if (!platform::eager_startup()) {
-        // the font atlas is built on a worker while SDL opens the window and the GL context (the
-        // texts it needs are read from the content, which nothing else reads meanwhile)
-        fonts_ahead = std::async(std::launch::async, [&engine] {
-            auto fonts = std::make_unique<platform::LayerFonts>();
-            request_interface_texts(engine, fonts->fonts());
-            fonts->fonts().rebuild_if_needed();
-            startup::mark("font atlas built");
-            return fonts;
-        });
-    }
-    auto opened = platform::Window::open(options.window);
+    platform::WindowOptions window = options.window;
+    if (!platform::eager_startup())
+        window.video_started = [&engine, &fonts_ahead] {
+            // the font atlas is built on a worker while SDL makes the window and the GL context (the
+            // texts it needs are read from the content, which nothing else reads meanwhile)
+            fonts_ahead = std::async(std::launch::async, [&engine] {
+                auto fonts = std::make_unique<platform::LayerFonts>();
+                request_interface_texts(engine, fonts->fonts());
+                fonts->fonts().rebuild_if_needed();
+                startup::mark("font atlas built");
+                return fonts;
+            });
+        };
+    auto opened = platform::Window::open(window);
     if (!opened.window) {
         result.error = opened.error;
         return result;

@@ -19,6 +19,7 @@ Window::OpenResult Window::open(const WindowOptions& options) {
         result.error = std::string("cannot start SDL's video: ") + SDL_GetError();
         return result;
     }
+    if (options.video_started) options.video_started();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

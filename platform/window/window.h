@@ -6,6 +6,7 @@
 // Sizes: the window's size is in screen points (what SDL's mouse coordinates use); the drawable
 // size is in pixels (what OpenGL draws into). They differ on high-density screens.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,10 @@ struct WindowOptions {
     bool fullscreen = false;  // desktop-sized, borderless
     bool vsync = true;        // swap on the display's refresh (adaptive when the driver offers it)
     bool hidden = false;      // made but not shown (tests that only read pixels back)
+    // Called once SDL's video has started, before the window and its context are made: the earliest
+    // moment other threads may start. Starting SDL's video may fork (its D-Bus connection launches a
+    // helper), and a thread running meanwhile can leave the forked child stuck on a lock it held.
+    std::function<void()> video_started;
 };
 
 class Window {
